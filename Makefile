@@ -1,0 +1,25 @@
+# Entry points: `make demo` (the tour), `make test` (every test). Both install what is missing.
+R_LIB ?= $(CURDIR)/.lib
+export R_LIBS := $(R_LIB):$(R_LIBS)
+
+.PHONY: deps install test test-r test-host demo check bench check-asan check-valgrind fuzz tables
+
+deps:
+	tools/install-deps.sh test
+
+install: deps
+	tools/install-pkg.sh $(R_LIB)
+
+test: install test-r test-host
+
+test-r:
+	Rscript tools/run-r-tests.R $(R_LIB)
+
+test-host:
+	@if [ -x host/run-tests.sh ]; then host/run-tests.sh $(R_LIB); else echo "no host tests yet"; fi
+
+demo: install
+	@if [ -f demo/tour.R ]; then Rscript demo/tour.R; else Rscript tools/demo-dvm.R; fi
+
+tables:
+	python3 tools/gen_tables.py

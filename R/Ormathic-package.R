@@ -1,0 +1,2 @@
+# Package-level definitions.
+NULL
