@@ -21,5 +21,9 @@ test-host:
 demo: install
 	@if [ -f demo/tour.R ]; then Rscript demo/tour.R; else Rscript tools/demo-dvm.R; fi
 
+check:
+	tools/install-deps.sh test check
+	tools/check.sh
+
 tables:
 	python3 tools/gen_tables.py
