@@ -1,0 +1,4 @@
+library(testthat)
+library(Ormathic)
+
+test_check("Ormathic")

@@ -1,0 +1,11 @@
+# Shared by the test files: calling the registered routines and reading reference tables.
+ormat_call <- function(name, ...) .Call(name, ..., PACKAGE = "Ormathic")
+
+read_ref <- function(name) {
+  utils::read.delim(test_path("ref", name), colClasses = "numeric", comment.char = "#")
+}
+
+# Largest error relative to max(1, |reference|).
+scaled_error <- function(got, ref) abs(got - ref) / pmax(1, abs(ref))
+
+ormathic_so_path <- function() getLoadedDLLs()[["Ormathic"]][["path"]]
