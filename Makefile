@@ -25,5 +25,21 @@ check:
 	tools/install-deps.sh test check
 	tools/check.sh
 
+bench: install
+	tools/install-deps.sh bench
+	bench/run.sh $(R_LIB)
+
+check-asan:
+	tools/install-deps.sh test fuzz
+	tools/check-asan.sh
+
+check-valgrind: install
+	tools/install-deps.sh test fuzz
+	tools/check-valgrind.sh $(R_LIB)
+
+fuzz:
+	tools/install-deps.sh fuzz
+	fuzz/run.sh
+
 tables:
 	python3 tools/gen_tables.py
