@@ -82,12 +82,15 @@ inline void pc_vm0_dist(double t, double* d, double* log_dp) {
 // error there is below 1e-16 relative, while at lambda*kappa = 0.5 it is already 4e-7 and for
 // larger products the truncated polynomial can turn negative.
 constexpr double kVm0SeriesMaxLambdaKappa = 0.01;
+// Largest lambda at which the coefficients, up to lambda^6, are all finite; beyond it the
+// polynomial turns into inf - inf even at kappa = 0.
+constexpr double kVm0SeriesMaxLambda = 1e50;
 
 // log(lambda * exp(-lambda*d) * d') for kappa below 1e-4, with t = log(kappa) as the caller has it.
-// The Taylor polynomial about kappa = 0 where lambda*kappa is small, else the distance itself,
-// whose small-kappa branch is accurate there.
+// The Taylor polynomial about kappa = 0 where lambda*kappa is small (and lambda not so large that
+// its powers overflow), else the distance itself, whose small-kappa branch is accurate there.
 inline double pc_vm0_logdens_small(double kappa, double t, double lambda) {
-  if (lambda * kappa <= kVm0SeriesMaxLambdaKappa) {
+  if (lambda * kappa <= kVm0SeriesMaxLambdaKappa && lambda <= kVm0SeriesMaxLambda) {
     const double l2 = lambda * lambda;
     const double l3 = l2 * lambda;
     const double l4 = l2 * l2;
