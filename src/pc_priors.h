@@ -1,0 +1,67 @@
+// Penalised-complexity priors: the scalar function types that plug into the vector drivers, the
+// parameter screen every scalar function starts with, and the scalar functions of the three
+// families that use the drivers. Free of R.
+#ifndef ORMATHIC_PC_PRIORS_H
+#define ORMATHIC_PC_PRIORS_H
+
+#include <cmath>
+#include <limits>
+
+namespace ormathic {
+
+// Log density or log distribution function at a value, for rate lambda.
+typedef double (*pc_dp_fn)(double value, double lambda);
+// Quantile at p for rate lambda; log_p != 0 means p is the log of a probability.
+typedef double (*pc_q_fn)(double p, double lambda, int log_p);
+
+constexpr double kDblMin = 2.2250738585072014e-308;  // smallest positive normal double
+constexpr double kBelowOne = 0.9999999999999999;     // largest double below 1
+
+// The cardioid quantiles bisect g = log(rho) over [log of the smallest subnormal, log(1/2)] with
+// a fixed number of halvings and no tolerance test, so that quantiles and random streams are
+// reproducible to the bit.
+constexpr int kCardHalvings = 120;
+constexpr double kLogRhoLow = -744.4400719213812;  // log(nextafter(0, 1)), as libm rounds it
+
+// The von Mises quantiles bisect t = log(kappa) over the logarithms of the smallest normal and the
+// largest finite double, again with a fixed number of halvings.
+constexpr int kVmHalvings = 100;
+constexpr double kLogDblMin = -708.3964185322641;  // log of the smallest normal double
+constexpr double kLogDblMax = 709.782712893384;    // log of the largest finite double
+
+// The quiet NaN every invalid element gets: plain NaN, never R's NA payload, so that R shows
+// NaN also where the input was NA.
+inline double pc_nan() { return std::numeric_limits<double>::quiet_NaN(); }
+
+// True when the element must be NaN: the first argument is NaN (NA included), or the rate is
+// not finite and strictly positive. Infinite first arguments pass; the range tests take them.
+inline bool pc_screen_fails(double first, double lambda) {
+  return std::isnan(first) || std::isnan(lambda) || std::isinf(lambda) || lambda <= 0.0;
+}
+
+// Wrapped Cauchy, base rho = 0.
+void pc_wc_dist(double rho, double* d, double* j);
+double pc_wc_logdens(double rho, double lambda);
+double pc_wc_logcdf(double rho, double lambda);
+double pc_wc_quantile(double p, double lambda, int log_p);
+
+// Cardioid, base rho = 0.
+void pc_card0_dist(double rho, double* d, double* j);
+double pc_card0_logdens(double rho, double lambda);
+double pc_card0_logcdf(double rho, double lambda);
+double pc_card0_quantile(double p, double lambda, int log_p);
+
+// Cardioid, base rho = 1/2.
+void pc_card_dist(double rho, double* d, double* j);
+double pc_card_logdens(double rho, double lambda);
+double pc_card_logcdf(double rho, double lambda);
+double pc_card_quantile(double p, double lambda, int log_p);
+
+// The von Mises priors' inverse distribution functions, for 0 < p <= 1 (vm0) or 0 <= p <= 1
+// (vminf) and a valid lambda; the callers settle every other input.
+double pc_vm0_quantile(double p, double lambda);
+double pc_vminf_quantile(double p, double lambda);
+
+}  // namespace ormathic
+
+#endif

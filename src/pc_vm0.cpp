@@ -1,0 +1,141 @@
+// Penalised-complexity prior for the von Mises concentration kappa >= 0, base model kappa = 0 (the
+// uniform law): d(kappa) = sqrt(KLD) is exponential with rate lambda, with no atom and no
+// truncation. These routines loop by themselves; the distance lives in vm_distance.h, which the
+// engine's hyperprior shares.
+#include "pc_priors.h"
+#include "rcall.h"
+#include "routines.h"
+#include "vm_distance.h"
+
+#include <R_ext/Random.h>
+
+namespace ormathic {
+
+namespace {
+
+double vm0_logdens(double x, double lambda) {
+  if (pc_screen_fails(x, lambda)) return pc_nan();
+  if (x < 0.0 || x == std::numeric_limits<double>::infinity()) {
+    return -std::numeric_limits<double>::infinity();
+  }
+  const double t = std::log(x);
+  if (x < 1e-4) return pc_vm0_logdens_small(x, t, lambda);
+  double d, log_dp;
+  pc_vm0_dist(t, &d, &log_dp);
+  return std::log(lambda) - lambda * d + log_dp;
+}
+
+double vm0_logcdf(double x, double lambda) {
+  if (pc_screen_fails(x, lambda)) return pc_nan();
+  if (x < 0.0) return -std::numeric_limits<double>::infinity();
+  if (x == std::numeric_limits<double>::infinity()) return 0.0;
+  double d = 0.0;
+  if (x != 0.0) {
+    double log_dp;
+    pc_vm0_dist(std::log(x), &d, &log_dp);
+  }
+  return std::log(-std::expm1(-lambda * d));
+}
+
+// Probability p (0 < p <= 1 once the flag has been applied, lambda valid) or the edge value.
+double vm0_quantile_checked(double p, double lambda, int log_p) {
+  if (std::isnan(p)) return pc_nan();
+  if (log_p != 0) {
+    if (p > 0.0) return pc_nan();
+    p = std::exp(p);
+  } else if (p < 0.0 || p > 1.0) {
+    return pc_nan();
+  }
+  if (pc_screen_fails(p, lambda)) return pc_nan();
+  if (p == 0.0) return 0.0;
+  return pc_vm0_quantile(p, lambda);
+}
+
+}  // namespace
+
+double pc_vm0_quantile(double p, double lambda) {
+  if (p == 1.0) return std::numeric_limits<double>::infinity();
+  // log of the distance -log(1 - p)/lambda at which F reaches p.
+  const double target = std::log(-std::log1p(-p)) - std::log(lambda);
+  double d_top, log_dp;
+  vm0_dist_asymptotic(kLogDblMax, &d_top, &log_dp);
+  if (target > std::log(d_top)) return std::numeric_limits<double>::infinity();
+  double lo = kLogDblMin;
+  double hi = kLogDblMax;
+  for (int k = 0; k < kVmHalvings; ++k) {
+    const double mid = (hi - lo) * 0.5 + lo;
+    double d;
+    pc_vm0_dist(mid, &d, &log_dp);
+    if (target > std::log(d)) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return std::exp((hi - lo) * 0.5 + lo);
+}
+
+}  // namespace ormathic
+
+using namespace ormathic;
+
+extern "C" SEXP Ormat_C_dpc_vm0(SEXP x, SEXP lambda, SEXP log) {
+  const R_xlen_t n = guard_first(x, "x");
+  guard_double(lambda, n, "lambda", "n");
+  const int give_log = Rf_asLogical(log);
+  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
+  const double* xv = REAL(x);
+  const double* lam = REAL(lambda);
+  double* res = REAL(out);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const double v = vm0_logdens(xv[i], lam[i]);
+    res[i] = give_log ? v : std::exp(v);
+  }
+  Rf_unprotect(1);
+  return out;
+}
+
+extern "C" SEXP Ormat_C_ppc_vm0(SEXP q, SEXP lambda, SEXP log) {
+  const R_xlen_t n = guard_first(q, "q");
+  guard_double(lambda, n, "lambda", "n");
+  const int give_log = Rf_asLogical(log);
+  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
+  const double* qv = REAL(q);
+  const double* lam = REAL(lambda);
+  double* res = REAL(out);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const double v = vm0_logcdf(qv[i], lam[i]);
+    res[i] = give_log ? v : std::exp(v);
+  }
+  Rf_unprotect(1);
+  return out;
+}
+
+extern "C" SEXP Ormat_C_qpc_vm0(SEXP p, SEXP lambda, SEXP log) {
+  const R_xlen_t n = guard_first(p, "p");
+  guard_double(lambda, n, "lambda", "n");
+  const int log_p = Rf_asLogical(log);
+  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
+  const double* pv = REAL(p);
+  const double* lam = REAL(lambda);
+  double* res = REAL(out);
+  for (R_xlen_t i = 0; i < n; ++i) res[i] = vm0_quantile_checked(pv[i], lam[i], log_p);
+  Rf_unprotect(1);
+  return out;
+}
+
+extern "C" SEXP Ormat_C_rpc_vm0(SEXP n_arg, SEXP lambda) {
+  const int n = guard_count(n_arg, lambda, "lambda");
+  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
+  const double* lam = REAL(lambda);
+  double* res = REAL(out);
+  GetRNGstate();
+  // One uniform per element whatever lambda is, so the stream always advances by n.
+  for (int i = 0; i < n; ++i) {
+    const double u = unif_rand();
+    res[i] = vm0_quantile_checked(u, lam[i], 0);
+  }
+  PutRNGstate();
+  Rf_unprotect(1);
+  return out;
+}

@@ -1,0 +1,137 @@
+// Penalised-complexity prior for the von Mises concentration kappa >= 0, base model kappa = infinity
+// (the point mass): d(kappa) = sqrt(1 - A(kappa)) falls from 1 at kappa = 0 towards 0, and the
+// exponential law's mass beyond d = 1, exp(-lambda), is an atom at kappa = 0. The density gives
+// the continuous part only. The distance lives in vm_distance.h, shared with the engine.
+#include "pc_priors.h"
+#include "rcall.h"
+#include "routines.h"
+#include "vm_distance.h"
+
+#include <R_ext/Random.h>
+
+namespace ormathic {
+
+namespace {
+
+double vminf_logdens(double x, double lambda) {
+  if (pc_screen_fails(x, lambda)) return pc_nan();
+  if (x < 0.0 || x == std::numeric_limits<double>::infinity()) {
+    return -std::numeric_limits<double>::infinity();
+  }
+  double d, log_dp;
+  pc_vminf_dist(std::log(x), &d, &log_dp);  // log(0) = -inf reads as kappa = 0
+  return std::log(lambda) - lambda * d + log_dp;
+}
+
+double vminf_logcdf(double x, double lambda) {
+  if (pc_screen_fails(x, lambda)) return pc_nan();
+  if (x < 0.0) return -std::numeric_limits<double>::infinity();
+  if (x == std::numeric_limits<double>::infinity()) return 0.0;
+  double d, log_dp;
+  pc_vminf_dist(std::log(x), &d, &log_dp);
+  return -lambda * d;
+}
+
+double vminf_quantile_checked(double p, double lambda, int log_p) {
+  if (std::isnan(p)) return pc_nan();
+  if (log_p != 0) {
+    if (p > 0.0) return pc_nan();
+    p = std::exp(p);
+  } else if (p < 0.0 || p > 1.0) {
+    return pc_nan();
+  }
+  if (pc_screen_fails(p, lambda)) return pc_nan();
+  return pc_vminf_quantile(p, lambda);
+}
+
+}  // namespace
+
+double pc_vminf_quantile(double p, double lambda) {
+  if (p <= std::exp(-lambda)) return 0.0;  // the atom, p = 0 included
+  if (p == 1.0) return std::numeric_limits<double>::infinity();
+  // log of the distance -log(p)/lambda at which F reaches p.
+  const double target = std::log(-std::log(p)) - std::log(lambda);
+  if (target >= 0.0) return 0.0;  // d* >= d(0) = 1
+  double d_bot, log_dp, log_d_bot;
+  vminf_dist_asymptotic(kLogDblMax, &d_bot, &log_dp, &log_d_bot);
+  if (std::log(d_bot) > target) return std::numeric_limits<double>::infinity();
+  double lo = kLogDblMin;
+  double hi = kLogDblMax;
+  for (int k = 0; k < kVmHalvings; ++k) {
+    const double mid = (hi - lo) * 0.5 + lo;
+    double d;
+    pc_vminf_dist(mid, &d, &log_dp);
+    // d falls as kappa grows.
+    if (std::log(d) > target) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return std::exp((hi - lo) * 0.5 + lo);
+}
+
+}  // namespace ormathic
+
+using namespace ormathic;
+
+extern "C" SEXP Ormat_C_dpc_vminf(SEXP x, SEXP lambda, SEXP log) {
+  const R_xlen_t n = guard_first(x, "x");
+  guard_double(lambda, n, "lambda", "n");
+  const int give_log = Rf_asLogical(log);
+  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
+  const double* xv = REAL(x);
+  const double* lam = REAL(lambda);
+  double* res = REAL(out);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const double v = vminf_logdens(xv[i], lam[i]);
+    res[i] = give_log ? v : std::exp(v);
+  }
+  Rf_unprotect(1);
+  return out;
+}
+
+extern "C" SEXP Ormat_C_ppc_vminf(SEXP q, SEXP lambda, SEXP log) {
+  const R_xlen_t n = guard_first(q, "q");
+  guard_double(lambda, n, "lambda", "n");
+  const int give_log = Rf_asLogical(log);
+  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
+  const double* qv = REAL(q);
+  const double* lam = REAL(lambda);
+  double* res = REAL(out);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const double v = vminf_logcdf(qv[i], lam[i]);
+    res[i] = give_log ? v : std::exp(v);
+  }
+  Rf_unprotect(1);
+  return out;
+}
+
+extern "C" SEXP Ormat_C_qpc_vminf(SEXP p, SEXP lambda, SEXP log) {
+  const R_xlen_t n = guard_first(p, "p");
+  guard_double(lambda, n, "lambda", "n");
+  const int log_p = Rf_asLogical(log);
+  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
+  const double* pv = REAL(p);
+  const double* lam = REAL(lambda);
+  double* res = REAL(out);
+  for (R_xlen_t i = 0; i < n; ++i) res[i] = vminf_quantile_checked(pv[i], lam[i], log_p);
+  Rf_unprotect(1);
+  return out;
+}
+
+extern "C" SEXP Ormat_C_rpc_vminf(SEXP n_arg, SEXP lambda) {
+  const int n = guard_count(n_arg, lambda, "lambda");
+  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
+  const double* lam = REAL(lambda);
+  double* res = REAL(out);
+  GetRNGstate();
+  // One uniform per element whatever lambda is, so the stream always advances by n.
+  for (int i = 0; i < n; ++i) {
+    const double u = unif_rand();
+    res[i] = vminf_quantile_checked(u, lam[i], 0);
+  }
+  PutRNGstate();
+  Rf_unprotect(1);
+  return out;
+}
