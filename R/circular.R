@@ -1,0 +1,73 @@
+# Cardioid and wrapped Cauchy densities. Both compiled routines take (theta, mu, rho, log) and
+# screen every element themselves, so the R side only checks types, recycles and warns.
+.circular_density <- function(routine) {
+  force(routine)
+  function(x, mu = 0, rho = 0, log = FALSE) {
+    x <- .check_numeric(x, "x")
+    mu <- .check_numeric(mu, "mu")
+    rho <- .check_numeric(rho, "rho")
+    log <- .check_flag(log, "log")
+    a <- .recycle(list(x, mu, rho))
+    .finish(.Call(routine, a[[1L]], a[[2L]], a[[3L]], log, PACKAGE = "Ormathic"), a)
+  }
+}
+
+#' The cardioid distribution
+#'
+#' Density of the cardioid distribution on the circle with location `mu` and parameter `rho`.
+#'
+#' The density is
+#' \deqn{f(\theta) = \frac{1 + 2\rho\cos(\theta - \mu)}{2\pi}, \qquad 0 \le \rho \le 1/2.}{
+#' f(theta) = (1 + 2 rho cos(theta - mu)) / (2 pi),   0 <= rho <= 1/2.}
+#' It is evaluated as \eqn{(4\rho\cos^2(d/2) + 1 - 2\rho)/(2\pi)}{(4 rho cos(d/2)^2 + 1 - 2 rho)/(2 pi)},
+#' with \eqn{d} the difference \eqn{\theta - \mu} reduced to \eqn{[-\pi, \pi]}, which keeps full
+#' relative accuracy near the zero of the density at \eqn{\rho = 1/2}. `rho = 0` is the uniform
+#' law.
+#'
+#' @param x Vector of angles in radians.
+#' @param mu Location (radians).
+#' @param rho Concentration parameter, in \eqn{[0, 1/2]} for the cardioid and \eqn{[0, 1]} for
+#'   the wrapped Cauchy law.
+#' @param log Logical; if `TRUE` the log density is returned.
+#'
+#' @return A double vector, the length of the longest argument (zero if any argument has length
+#'   zero). NA in any argument gives NA, NaN gives NaN; infinite arguments and `rho` outside its
+#'   range give NaN with a warning.
+#'
+#' @references
+#' Mardia, K. V. and Jupp, P. E. (2000). *Directional Statistics*. Wiley, Section 3.5.
+#'
+#' @seealso [dpc_card0()], [dpc_card()] for priors on `rho`; [dwrappedcauchy()].
+#' @examples
+#' dcardioid(c(-pi, 0, pi / 2, pi), mu = 0, rho = 0.25)
+#' dcardioid(0, rho = 0.5, log = TRUE)          # log(1 / pi)
+#' integrate(dcardioid, -pi, pi, mu = 1, rho = 0.4)$value
+#' @export
+dcardioid <- .circular_density("Ormat_C_dcardioid")
+
+#' The wrapped Cauchy distribution
+#'
+#' Density of the wrapped Cauchy distribution on the circle with location `mu` and parameter
+#' `rho`.
+#'
+#' The density is
+#' \deqn{f(\theta) = \frac{1 - \rho^2}{2\pi\,(1 + \rho^2 - 2\rho\cos(\theta - \mu))}, \qquad 0 \le \rho \le 1,}{
+#' f(theta) = (1 - rho^2) / (2 pi (1 + rho^2 - 2 rho cos(theta - mu))),   0 <= rho <= 1,}
+#' evaluated with the denominator written as
+#' \eqn{(1 - \rho)^2 + 4\rho\sin^2(d/2)}{(1 - rho)^2 + 4 rho sin(d/2)^2}, \eqn{d} the difference
+#' \eqn{\theta - \mu} reduced to \eqn{[-\pi, \pi]}. `rho = 0` is the uniform law; `rho = 1` is
+#' the point mass at `mu`, whose density is returned as `Inf` at `mu` and 0 elsewhere.
+#'
+#' @inheritParams dcardioid
+#' @inherit dcardioid return
+#'
+#' @references
+#' Mardia, K. V. and Jupp, P. E. (2000). *Directional Statistics*. Wiley, Section 3.5.
+#'
+#' @seealso [dpc_wc()] for a prior on `rho`; [dcardioid()].
+#' @examples
+#' dwrappedcauchy(c(-pi, 0, pi / 2, pi), mu = 0, rho = 0.7)
+#' dwrappedcauchy(1, mu = 1, rho = 0.9, log = TRUE)
+#' integrate(dwrappedcauchy, -pi, pi, mu = 1, rho = 0.5)$value
+#' @export
+dwrappedcauchy <- .circular_density("Ormat_C_dwrappedcauchy")
