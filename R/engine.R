@@ -67,7 +67,7 @@ lavm_settings <- function(link = c("tan", "logit", "probit"), prior = c("vminf",
     v <- .check_numeric(v, name)
     if (length(v) != 1L || is.na(v) || !(v > 0 && v < 1)) {
       stop(simpleError(sprintf("'%s' must be a single number in (0, 1)", name),
-                       call = sys.call(-2L)))
+                       call = sys.call(-1L)))
     }
     v
   }
