@@ -1,0 +1,322 @@
+# Tables of the centred von Mises distribution function, from which the compiled p, q and r
+# routines of the von Mises and lavm laws read their values by linear interpolation on the logit
+# scale.
+#
+# A table is an ascending angle grid a on [-pi, pi] and the logits l = log(F(a) / (1 - F(a))) of
+# the centred law there. The law is symmetric, so l(-a) = -l(a): only the lower half [-pi, 0] is
+# computed, accumulated from -pi, where F is small and keeps its relative accuracy; the upper half
+# is its mirror image, which is the same as accumulating 1 - F from +pi. F(0) = 1/2 exactly.
+#
+# Node placement. Linear interpolation of l between nodes h apart errs by about h^2 |l''| / 8,
+# and an error e in the logit is a relative error e in p (and in 1 - p) and an absolute error
+# p (1 - p) e. Nodes are therefore placed with density sqrt(|l''| / (8 tol)), which spreads the
+# error evenly, where tol is the logit error allowed at that point:
+#   min(rel, abs / (F (1 - F)))   while F >= e^-240 (p >= 1e-100 and a margin),
+# growing smoothly below e^-240, where only the order of magnitude matters (the quantile routine
+# inverts the same piecewise-linear table, so round trips stay exact there whatever tol is).
+# l'' is known in closed form from F and the density: with g = log f, g' = -kappa sin(theta),
+#   l' = f / (F (1 - F)),   l'' = l' (g' - l' (1 - 2F)),
+# evaluated on a pilot grid that resolves the three regions where l bends: the logarithmic
+# tail near -pi (F ~ f(pi) (theta + pi) for small kappa), the Gaussian core of width 1/sqrt(kappa)
+# and the flanks between them.
+#
+# Masses between nodes are integrals of exp(g) over short intervals. Gauss-Legendre is applied
+# after factoring out the exponential through the end values of g (importance sampling with the
+# exact inverse of that exponential), so intervals over which the density changes by many orders
+# of magnitude are integrated as accurately as flat ones. Log masses are summed by a log-sum-exp
+# in bands of 600 e-folds, so nothing underflows.
+#
+# The far tail, where F < e^-760 cannot be seen in double precision, gets a few nodes with
+# log F = g - log(g' + 1/(theta + pi)), which is within a factor of 2 of the truth there, so that
+# log.p = TRUE still returns sensible log probabilities; no node carries an infinite logit.
+#
+# All angles are measured from the true -pi: the double pi_d = 3.141592653589793 is smaller than
+# pi by 1.22e-16, and the mass of that sliver is kept, so that F at the first double above -pi_d
+# is right to 1e-5 relative even for kappa = 0.
+
+.grid_pi <- 3.141592653589793
+.grid_pi_lo <- 1.2246467991473532e-16 # pi - .grid_pi
+.grid_log_2pi <- 1.8378770664093456
+
+# Accuracy targets of the two grid choices: relative logit error in the tails and absolute error
+# in p, each with a margin of 2 over the figures promised in the documentation.
+.grid_targets <- list(
+  default = list(rel = 5e-6, abs = 5e-9),
+  fine = list(rel = 5e-7, abs = 5e-11)
+)
+
+# Number of grids kept in the cache; the oldest is dropped first.
+.grid_cache_size <- 32L
+
+.grid_cache <- new.env(parent = emptyenv())
+.grid_cache$grids <- list()
+.grid_cache$builds <- 0L
+
+# Gauss-Legendre nodes and weights on [0, 1] by the Golub-Welsch eigenproblem.
+.grid_gauss <- function(k) {
+  i <- seq_len(k - 1L)
+  b <- i / sqrt(4 * i * i - 1)
+  jac <- matrix(0, k, k)
+  jac[cbind(i, i + 1L)] <- b
+  jac[cbind(i + 1L, i)] <- b
+  e <- eigen(jac, symmetric = TRUE)
+  o <- order(e$values)
+  list(x = (e$values[o] + 1) / 2, w = e$vectors[1L, o]^2)
+}
+.grid_gl2 <- .grid_gauss(2L)
+.grid_gl8 <- .grid_gauss(8L)
+
+# log f of the centred law at theta (natural log), by the compiled density.
+.grid_logdens <- function(theta, kappa) {
+  n <- length(theta)
+  .Call("Ormat_C_dvm", theta, double(n), rep_len(kappa, n), TRUE, PACKAGE = "Ormathic")
+}
+
+# Log masses of the intervals [t0, t1] (vectors), given g0 = g(t0) and g1 = g(t1). The density
+# is written as exp(g_lin) * exp(g - g_lin), g_lin the chord of g; exp(g_lin) integrates in closed
+# form and its normalised integral is inverted exactly, so Gauss-Legendre sees only the smooth
+# factor exp(g - g_lin).
+.grid_log_masses <- function(t0, t1, g0, g1, kappa, gl) {
+  h <- t1 - t0
+  up <- g1 >= g0
+  c <- abs(g1 - g0)
+  gmax <- g0
+  gmax[up] <- g1[up]
+  tiny <- c < 1e-12
+  # log of the normalised integral of exp(-c s) over s in [0, 1]
+  e <- -expm1(-c)
+  lw <- log(e / c)
+  lw[tiny] <- 0
+  log_w <- log(h) + gmax + lw
+  # Fraction s of the interval, measured back from its heavier end, at which the normalised
+  # integral of exp(-c s) reaches u; the n-vectors recycle along the k columns.
+  heavy <- t0
+  heavy[up] <- t1[up]
+  step <- h
+  step[up] <- -h[up]
+  u <- rep(gl$x, each = length(t0))
+  s <- -log1p(-u * e) / c
+  s[tiny] <- u[tiny]
+  g <- .grid_logdens(heavy + s * step, kappa)
+  r <- exp(g - (gmax - c * s))
+  dim(r) <- c(length(t0), length(gl$x))
+  log_w + log(drop(r %*% gl$w))
+}
+
+# Running log-sum-exp of v: log(cumsum(exp(v))) without underflow. The running maximum sets a
+# scale per band of 600 e-folds; terms far below their band's scale are negligible against the
+# running sum, which is at least exp(running max).
+.grid_log_cumsum <- function(v) {
+  cm <- cummax(v)
+  band <- floor((cm[length(cm)] - cm) / 600)
+  out <- numeric(length(v))
+  carry <- -Inf
+  for (b in rev(unique(band))) {
+    idx <- which(band == b)
+    sc <- cm[idx[length(idx)]]
+    part <- cumsum(c(exp(carry - sc), exp(v[idx] - sc)))[-1L]
+    out[idx] <- log(part) + sc
+    carry <- out[idx[length(idx)]]
+  }
+  out
+}
+
+# log F of the far tail, within a factor of 2: F = f(theta) * R with R between
+# min(theta + pi, 1/g') / 2 and that minimum.
+.grid_far_log_cdf <- function(theta, kappa) {
+  x <- (theta + .grid_pi) + .grid_pi_lo
+  .grid_logdens(theta, kappa) - log(-kappa * sin(theta) + 1 / x)
+}
+
+# Lower-half nodes with log F there, given the start angle, its log F and the targets.
+.grid_half <- function(kappa, start, log_f_start, targets) {
+  s <- if (kappa > 0) min(.grid_pi, 1 / sqrt(kappa)) else .grid_pi
+  # Pilot grid: logarithmic in the distance x from -pi, logarithmic and uniform near the mode on
+  # the scale s, uniform over the half.
+  x0 <- (start + .grid_pi) + .grid_pi_lo
+  px <- exp(seq(log(x0), log(.grid_pi), by = 0.05 * log(10)))
+  pilot <- c(start, (px - .grid_pi_lo) - .grid_pi,
+             -s * 10^seq(-3, log10(.grid_pi / s), by = 0.05),
+             seq(max(start, -40 * s), 0, length.out = 161L),
+             seq(start, 0, length.out = 65L), 0)
+  pilot <- sort(unique(pilot[pilot >= start & pilot <= 0]))
+  np <- length(pilot)
+  gp <- .grid_logdens(pilot, kappa)
+  lm <- .grid_log_masses(pilot[-np], pilot[-1L], gp[-np], gp[-1L], kappa, .grid_gl8)
+  lf <- .grid_log_cumsum(c(log_f_start, lm))
+  lf <- pmin(lf - (lf[np] - log(0.5)), log(0.5))
+  f <- exp(lf)
+  l1 <- exp(gp - lf - log1p(-f))
+  l2 <- abs(l1 * (-kappa * sin(pilot) - l1 * (1 - 2 * f)))
+  tol <- pmin(targets$rel, targets$abs / (f * (1 - f)))
+  far <- lf < -240
+  tol[far] <- pmax(tol[far], pmin(targets$rel * exp((-240 - lf[far]) / 8), 0.5))
+  lambda <- sqrt(l2 / (8 * tol)) + 2 / .grid_pi
+  # Cumulative node count, integrated in log x so that the 1/x growth near -pi is exact.
+  xp <- (pilot + .grid_pi) + .grid_pi_lo
+  du <- log1p(diff(pilot) / xp[-np])
+  lx <- lambda * xp
+  cum <- c(0, cumsum(du * (lx[-1L] + lx[-np]) / 2))
+  n <- max(8L, ceiling(cum[np]))
+  levels <- cum[np] * seq_len(n - 1L) / n
+  # Below x = 1/2 nodes follow log x, above it theta; the two agree at the pilot node where they
+  # meet, so the nodes stay in order.
+  sw <- max(1L, sum(xp <= 0.5))
+  low <- levels <= cum[sw]
+  nodes <- numeric(n - 1L)
+  if (any(low)) {
+    nodes[low] <- (exp(stats::approx(cum[1:sw], log(xp[1:sw]), levels[low])$y) - .grid_pi_lo) -
+      .grid_pi
+  }
+  if (any(!low)) {
+    nodes[!low] <- stats::approx(cum[sw:np], pilot[sw:np], levels[!low])$y
+  }
+  nodes <- sort(unique(c(start, nodes[nodes > start & nodes < 0], 0)))
+  nn <- length(nodes)
+  g <- .grid_logdens(nodes, kappa)
+  lm <- .grid_log_masses(nodes[-nn], nodes[-1L], g[-nn], g[-1L], kappa, .grid_gl2)
+  lf <- .grid_log_cumsum(c(log_f_start, lm))
+  # The density is normalised to 1/(2 pi I0); quadrature error is removed by pinning F(0) = 1/2.
+  lf <- pmin(lf - (lf[nn] - log(0.5)), log(0.5))
+  list(angle = nodes, log_cdf = lf)
+}
+
+# Builds the table for one kappa >= 0 (finite).
+.grid_build <- function(kappa, which = "default") {
+  targets <- .grid_targets[[which]]
+  # Where even an upper bound f(theta) * pi of F is below e^-760, F is invisible in double
+  # precision: that far tail gets its own few nodes.
+  g0 <- .grid_logdens(0, kappa)
+  cut <- 760 - log(2) + g0 + .grid_log_2pi
+  if (kappa > 0 && cut < 2 * kappa) {
+    start <- -2 * asin(sqrt(cut / (2 * kappa)))
+    ratio <- max(1.06, (.grid_pi / -start)^(1 / 200))
+    far <- -(-start) * ratio^seq_len(ceiling(log(.grid_pi / -start) / log(ratio)))
+    far <- c(-.grid_pi, rev(far[far > -.grid_pi]))
+    far_lf <- .grid_far_log_cdf(far, kappa)
+    log_f_start <- .grid_far_log_cdf(start, kappa)
+  } else {
+    # F at -pi_d is the mass of the sliver below it, where the density is flat.
+    start <- -.grid_pi
+    log_f_start <- .grid_logdens(start, kappa) + log(.grid_pi_lo)
+    far <- far_lf <- numeric(0)
+  }
+  half <- .grid_half(kappa, start, log_f_start, targets)
+  angle <- c(far, half$angle)
+  lf <- c(far_lf, half$log_cdf)
+  logit <- lf - log1p(-exp(lf))
+  # The far-tail approximation is only good to a factor of 2: drop any far node that would break
+  # the order of the logits.
+  keep <- logit < rev(cummin(rev(c(logit[-1L], Inf))))
+  keep[length(keep)] <- TRUE
+  angle <- angle[keep]
+  logit <- logit[keep]
+  m <- length(angle)
+  logit[m] <- 0
+  list(angle = c(angle, -rev(angle[-m])), logit = c(logit, -rev(logit[-m])))
+}
+
+.grid_choice <- function() {
+  which <- getOption("Ormathic.grid", "default")
+  if (!is.character(which) || length(which) != 1L || !(which %in% names(.grid_targets))) {
+    stop("option 'Ormathic.grid' must be \"default\" or \"fine\"", call. = FALSE)
+  }
+  which
+}
+
+# The cached table for one valid kappa.
+.grid_get <- function(kappa, which = .grid_choice()) {
+  key <- paste0(which, ":", sprintf("%.17g", kappa + 0))
+  g <- .grid_cache$grids[[key]]
+  if (is.null(g)) {
+    g <- .grid_build(kappa, which)
+    .grid_cache$builds <- .grid_cache$builds + 1L
+    grids <- .grid_cache$grids
+    if (length(grids) >= .grid_cache_size) {
+      grids <- grids[-seq_len(length(grids) - .grid_cache_size + 1L)]
+    }
+    grids[[key]] <- g
+    .grid_cache$grids <- grids
+  }
+  g
+}
+
+# kappa values that get NaN with a warning: negative or infinite (NA and NaN pass through).
+.grid_bad_kappa <- function(kappa) !is.na(kappa) & (kappa < 0 | is.infinite(kappa))
+
+# Splits the elements by distinct valid kappa and calls fun(idx, grid) for each group; fun
+# returns the values of those elements. Invalid kappa gives NaN, NA/NaN kappa gives NA/NaN.
+.grid_by_kappa <- function(kappa, fun) {
+  out <- rep_len(NaN, length(kappa))
+  ok <- !is.na(kappa) & !.grid_bad_kappa(kappa)
+  if (any(ok)) {
+    which <- .grid_choice()
+    k <- kappa[ok] + 0
+    pos <- which(ok)
+    for (grp in split(pos, match(k, k))) {
+      out[grp] <- fun(grp, .grid_get(kappa[grp[1L]], which))
+    }
+  }
+  out[is.na(kappa)] <- kappa[is.na(kappa)]
+  out
+}
+
+#' Tables of the von Mises distribution function
+#'
+#' The distribution, quantile and random functions of the von Mises and lavm laws ([pvm()],
+#' [qvm()], [rvm()], [plavm()], [qlavm()], [rlavm()]) read their values off a table of the
+#' centred von Mises distribution function, one per concentration `kappa`. `vm_grid()` returns
+#' that table; `vm_grid_clear()` empties the cache that holds the tables.
+#'
+#' A table is an ascending grid of angles on \eqn{[-\pi, \pi]} and the logit
+#' \eqn{\log(F/(1-F))} of the distribution function of the von Mises law with location 0 there.
+#' Values between nodes are interpolated linearly on the logit scale. The nodes are placed where
+#' the logit bends (logarithmically towards \eqn{\pm\pi}, on the scale
+#' \eqn{1/\sqrt\kappa}{1/sqrt(kappa)} around the mode), with a density that spreads the
+#' interpolation error evenly; the distribution function at them is integrated from the density
+#' by Gauss-Legendre quadrature and accumulated from both ends, so that both tails keep their
+#' relative accuracy. Every logit is finite.
+#'
+#' Two tables are offered, chosen with `options(Ormathic.grid = )`:
+#' \describe{
+#'   \item{`"default"`}{distribution function within \eqn{10^{-8}} absolute and, where the
+#'     probability is at least \eqn{10^{-100}}, within \eqn{10^{-5}} relative (in either tail);
+#'     some \eqn{10^4} nodes, a few milliseconds to build.}
+#'   \item{`"fine"`}{within \eqn{10^{-10}} absolute and \eqn{10^{-6}} relative; about ten
+#'     times as many nodes.}
+#' }
+#'
+#' Tables are cached by `kappa` and option, so that repeated calls with the same concentration
+#' build one table. The cache holds the 32 most recently built tables; the oldest is dropped
+#' first.
+#'
+#' @param kappa A single concentration, finite and \eqn{\ge 0}.
+#'
+#' @return `vm_grid()`: a list with the numeric vectors `angle` and `logit`, of equal length.
+#'   `vm_grid_clear()`: the number of tables dropped, invisibly.
+#'
+#' @seealso [pvm()], [plavm()].
+#' @examples
+#' g <- vm_grid(2)
+#' length(g$angle)
+#' plogis(approx(g$angle, g$logit, 0.5)$y)    # close to pvm(0.5, kappa = 2)
+#' old <- options(Ormathic.grid = "fine")
+#' pvm(0.5, kappa = 2)
+#' options(old)
+#' vm_grid_clear()
+#' @export
+vm_grid <- function(kappa) {
+  kappa <- .check_numeric(kappa, "kappa")
+  if (length(kappa) != 1L || is.na(kappa) || .grid_bad_kappa(kappa)) {
+    stop("'kappa' must be a single finite number >= 0")
+  }
+  .grid_get(kappa)
+}
+
+#' @rdname vm_grid
+#' @export
+vm_grid_clear <- function() {
+  n <- length(.grid_cache$grids)
+  .grid_cache$grids <- list()
+  invisible(n)
+}

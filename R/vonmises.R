@@ -1,0 +1,209 @@
+# The von Mises law: density from the closed form, distribution function, quantiles and random
+# values from the tabulated distribution function of the centred law (see grid.R).
+#
+# Upper tails use the symmetry of the centred law, 1 - F(d) = F(-d): they read the table at the
+# reflected angle, so a tiny upper-tail probability is read from the accurate lower half of the
+# table instead of being formed as 1 - p.
+
+# theta - mu reduced to [-pi, pi) with the operations, in the order, of the compiled routine.
+.vm_wrap <- function(d) {
+  e <- d + .grid_pi
+  (e - floor(e / 6.283185307179586) * 6.283185307179586) - .grid_pi
+}
+
+# Angles of the centred law whose lower-tail probabilities are p (plain or log, <= 1/2 is not
+# required), relative to location 0, plus mu; `reflect` says p is the upper tail. Uses the
+# compiled quantile routine except for log probabilities below e^-700, whose exponential would
+# lose digits or underflow: those are located on the table directly, with the arithmetic of the
+# compiled interpolation.
+.vm_quantile <- function(p, mu, g, lower.tail, log.p) {
+  n <- length(p)
+  zero <- double(n)
+  if (!log.p) {
+    if (lower.tail) {
+      return(.Call("Ormat_C_qvm", p, mu, g$angle, g$logit, PACKAGE = "Ormathic"))
+    }
+    return(mu - .Call("Ormat_C_qvm", p, zero, g$angle, g$logit, PACKAGE = "Ormathic"))
+  }
+  # A log probability above log(1/2) is passed as its complement, on the other side.
+  far <- !is.na(p) & p > -log(2)
+  near <- !far
+  out <- numeric(n)
+  small <- near & is.finite(p) & p < -700
+  plain <- near & !small
+  same_side <- if (lower.tail) plain else far
+  other_side <- if (lower.tail) far else plain
+  pp <- p
+  pp[plain] <- exp(p[plain])
+  pp[far] <- -expm1(p[far])
+  out[same_side] <- .Call("Ormat_C_qvm", pp[same_side], mu[same_side], g$angle, g$logit,
+                          PACKAGE = "Ormathic")
+  out[other_side] <- mu[other_side] -
+    .Call("Ormat_C_qvm", pp[other_side], zero[other_side], g$angle, g$logit, PACKAGE = "Ormathic")
+  if (any(small)) {
+    phi <- .grid_interp(p[small], g$logit, g$angle)
+    out[small] <- if (lower.tail) phi + mu[small] else mu[small] - phi
+  }
+  out
+}
+
+# Linear interpolation of w against the ascending v at x, clamped to the ends, with the
+# arithmetic of the compiled routines.
+.grid_interp <- function(x, v, w) {
+  m <- length(v)
+  j <- findInterval(x, v, rightmost.closed = FALSE)
+  j <- pmin(pmax(j, 1L), m - 1L)
+  k <- j + 1L
+  out <- ((w[k] - w[j]) * (x - v[j])) / (v[k] - v[j]) + w[j]
+  out[x <= v[1L]] <- w[1L]
+  out[x >= v[m]] <- w[m]
+  out
+}
+
+# Probabilities outside [0, 1] (or log probabilities above 0) get NaN, as in base R.
+.bad_prob <- function(p, log.p) {
+  if (log.p) !is.na(p) & p > 0 else !is.na(p) & (p < 0 | p > 1)
+}
+
+#' The von Mises distribution
+#'
+#' Density, distribution function, quantile function and random generation for the von Mises
+#' distribution on the circle with location `mu` and concentration `kappa`.
+#'
+#' The density is
+#' \deqn{f(\theta) = \frac{e^{\kappa\cos(\theta - \mu)}}{2\pi I_0(\kappa)},}{
+#' f(theta) = exp(kappa cos(theta - mu)) / (2 pi I0(kappa)),}
+#' evaluated on the log scale as \eqn{-2\kappa\sin^2((\theta-\mu)/2) - \log(2\pi) -
+#' \log(e^{-\kappa} I_0(\kappa))}{-2 kappa sin((theta - mu)/2)^2 - log(2 pi) - log(exp(-kappa) I0(kappa))},
+#' which cannot overflow for large `kappa`. `kappa = 0` is the uniform law.
+#'
+#' The distribution function is that of the angle \eqn{\theta - \mu}{theta - mu} on
+#' \eqn{[-\pi, \pi)}: with `wrap = TRUE` (the default) \eqn{\theta - \mu}{theta - mu} is first
+#' reduced to that interval, so that \eqn{F(\mu - \pi) = 0}{F(mu - pi) = 0} and
+#' \eqn{F(\mu + \pi)}{F(mu + pi)} is also 0; with `wrap = FALSE` differences beyond
+#' \eqn{\pm\pi}{+-pi} are held at 0 and 1. `pvm`, `qvm` and `rvm` read a table of the distribution
+#' function of the centred law, built once per `kappa` and cached (see [vm_grid()], which also
+#' describes the accuracy and the option `Ormathic.grid` that selects a finer table).
+#' Quantiles lie in \eqn{[\mu - \pi, \mu + \pi]}{[mu - pi, mu + pi]}; probabilities 0 and 1 give
+#' \eqn{\mu - \pi}{mu - pi} and \eqn{\mu + \pi}{mu + pi}.
+#'
+#' Upper tails (`lower.tail = FALSE`) and log probabilities are computed from the reflected
+#' side of the symmetric centred law, \eqn{1 - F(d) = F(-d)}, never as \eqn{1 - p}, so that tiny
+#' upper-tail probabilities keep their relative accuracy.
+#'
+#' `kappa` may be a vector; elements with equal `kappa` share one table. With a single `kappa`,
+#' `rvm` draws with the compiled generator; with a vector it inverts `runif(n)` with `qvm`,
+#' which gives the same values element by element.
+#'
+#' @param x,q Vector of angles in radians.
+#' @param p Vector of probabilities.
+#' @param n Number of values; if `length(n) > 1`, the length is taken to be the number required.
+#' @param mu Location (radians).
+#' @param kappa Concentration, finite and \eqn{\ge 0}.
+#' @param log,log.p Logical; if `TRUE`, densities and probabilities are given as logs.
+#' @param lower.tail Logical; if `TRUE` (default) probabilities are \eqn{P[\Theta \le \theta]}{P[Theta <= theta]},
+#'   otherwise \eqn{P[\Theta > \theta]}{P[Theta > theta]}.
+#' @param wrap Logical; if `TRUE` (default) \eqn{\theta - \mu}{theta - mu} is reduced to
+#'   \eqn{[-\pi, \pi)} first.
+#'
+#' @return `dvm` gives the density, `pvm` the distribution function, `qvm` the quantile
+#'   function and `rvm` random values: a double vector the length of the longest argument (zero
+#'   if any has length zero), or `n` for `rvm`. NA inputs give NA and NaN inputs NaN; a `kappa`
+#'   that is negative or infinite, a probability outside \eqn{[0, 1]} or an infinite angle gives
+#'   NaN with a warning.
+#'
+#' @references
+#' Mardia, K. V. and Jupp, P. E. (2000). *Directional Statistics*. Wiley, Section 3.5.
+#'
+#' @seealso [vm_grid()], [dlavm()], [dpc_vm0()] and [dpc_vminf()] for priors on `kappa`.
+#' @examples
+#' dvm(c(-pi, 0, 1), mu = 0, kappa = 2)
+#' integrate(dvm, -pi, pi, kappa = 10)$value
+#' pvm(c(-1, 0, 1), kappa = 2)
+#' pvm(3, kappa = 100, lower.tail = FALSE)     # tiny, with full relative accuracy
+#' qvm(pvm(0.3, mu = 1, kappa = 5), mu = 1, kappa = 5)
+#' set.seed(1)
+#' rvm(5, mu = pi / 2, kappa = c(1, 100))
+#' @name vonmises
+NULL
+
+#' @rdname vonmises
+#' @export
+dvm <- function(x, mu = 0, kappa = 1, log = FALSE) {
+  x <- .check_numeric(x, "x")
+  mu <- .check_numeric(mu, "mu")
+  kappa <- .check_numeric(kappa, "kappa")
+  log <- .check_flag(log, "log")
+  a <- .recycle(list(x, mu, kappa))
+  res <- .Call("Ormat_C_dvm", a[[1L]], a[[2L]], a[[3L]], log, PACKAGE = "Ormathic")
+  res[.grid_bad_kappa(a[[3L]])] <- NaN
+  .finish(res, a)
+}
+
+#' @rdname vonmises
+#' @export
+pvm <- function(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, wrap = TRUE) {
+  q <- .check_numeric(q, "q")
+  mu <- .check_numeric(mu, "mu")
+  kappa <- .check_numeric(kappa, "kappa")
+  lower.tail <- .check_flag(lower.tail, "lower.tail")
+  log.p <- .check_flag(log.p, "log.p")
+  wrap <- .check_flag(wrap, "wrap")
+  a <- .recycle(list(q, mu, kappa))
+  # The compiled routine wraps when its switch is 0.
+  switch_wrap <- if (wrap) 0L else 1L
+  res <- .grid_by_kappa(a[[3L]], function(i, g) {
+    if (lower.tail) {
+      return(.Call("Ormat_C_pvm", a[[1L]][i], a[[2L]][i], switch_wrap, log.p, g$angle, g$logit,
+                   PACKAGE = "Ormathic"))
+    }
+    # P[Theta > theta] = F(-(theta - mu)), with the difference wrapped as the lower tail wraps
+    # it, so that both tails split the circle at the same point.
+    d <- a[[1L]][i] - a[[2L]][i]
+    if (wrap) d <- .vm_wrap(d)
+    .Call("Ormat_C_pvm", -d, double(length(i)), 1L, log.p, g$angle, g$logit, PACKAGE = "Ormathic")
+  })
+  .finish(res, a)
+}
+
+#' @rdname vonmises
+#' @export
+qvm <- function(p, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE) {
+  p <- .check_numeric(p, "p")
+  mu <- .check_numeric(mu, "mu")
+  kappa <- .check_numeric(kappa, "kappa")
+  lower.tail <- .check_flag(lower.tail, "lower.tail")
+  log.p <- .check_flag(log.p, "log.p")
+  a <- .recycle(list(p, mu, kappa))
+  res <- .grid_by_kappa(a[[3L]], function(i, g) {
+    .vm_quantile(a[[1L]][i], a[[2L]][i], g, lower.tail, log.p)
+  })
+  res[.bad_prob(a[[1L]], log.p)] <- NaN
+  .finish(res, a)
+}
+
+#' @rdname vonmises
+#' @export
+rvm <- function(n, mu = 0, kappa = 1) {
+  n <- .check_count(n)
+  mu <- .check_numeric(mu, "mu")
+  kappa <- .check_numeric(kappa, "kappa")
+  a <- .recycle_to(list(mu, kappa), n)
+  if (is.null(a)) {
+    return(.na_result(n))
+  }
+  if (length(kappa) == 1L) {
+    if (is.na(kappa) || .grid_bad_kappa(kappa)) {
+      res <- rep_len(if (is.na(kappa)) kappa else NaN, n)
+    } else {
+      g <- .grid_get(kappa)
+      res <- .Call("Ormat_C_rvm", n, a[[1L]], g$angle, g$logit, PACKAGE = "Ormathic")
+    }
+  } else {
+    u <- stats::runif(n)
+    res <- .grid_by_kappa(a[[2L]], function(i, g) {
+      .Call("Ormat_C_qvm", u[i], a[[1L]][i], g$angle, g$logit, PACKAGE = "Ormathic")
+    })
+  }
+  .finish(res, a)
+}
