@@ -4,7 +4,8 @@
 #'
 #' @section Distributions:
 #' * The von Mises law, with density
-#'   \eqn{f(\theta) = \exp(\kappa\cos(\theta - \mu)) / (2\pi I_0(\kappa))}:
+#'   \eqn{f(\theta) = \exp(\kappa\cos(\theta - \mu)) / (2\pi I_0(\kappa))}{f(theta) =
+#'   exp(kappa cos(theta - mu)) / (2 pi I0(kappa))}:
 #'   [dvm()], [pvm()], [qvm()], [rvm()].
 #' * The lavm law, a von Mises law whose location is shifted on the tangent-half-angle scale:
 #'   [dlavm()], [plavm()], [qlavm()], [rlavm()].

@@ -159,7 +159,7 @@ rpc_vminf <- .pc_r("vminf")
 #' PC prior for the cardioid parameter, base model rho = 0
 #'
 #' Density, distribution function, quantile function and random generation for the
-#' penalised-complexity prior of the cardioid parameter \eqn{\rho \in [0, 1/2]} whose base model is
+#' penalised-complexity prior of the cardioid parameter \eqn{\rho \in [0, 1/2]}{rho in [0, 1/2]} whose base model is
 #' the uniform law (\eqn{\rho = 0}).
 #'
 #' With \eqn{s = \sqrt{1 - 4\rho^2}}{s = sqrt(1 - 4 rho^2)}, the distance of the cardioid at
@@ -204,7 +204,7 @@ rpc_card0 <- .pc_r("card0")
 #' PC prior for the cardioid parameter, base model rho = 1/2
 #'
 #' Density, distribution function, quantile function and random generation for the
-#' penalised-complexity prior of the cardioid parameter \eqn{\rho \in [0, 1/2]} whose base model is
+#' penalised-complexity prior of the cardioid parameter \eqn{\rho \in [0, 1/2]}{rho in [0, 1/2]} whose base model is
 #' the most concentrated cardioid, \eqn{\rho = 1/2}.
 #'
 #' With \eqn{s = \sqrt{1 - 4\rho^2}}{s = sqrt(1 - 4 rho^2)}, the distance of the cardioid at
@@ -250,7 +250,7 @@ rpc_card <- .pc_r("card")
 #' PC prior for the wrapped Cauchy parameter
 #'
 #' Density, distribution function, quantile function and random generation for the
-#' penalised-complexity prior of the wrapped Cauchy parameter \eqn{\rho \in [0, 1)} whose base
+#' penalised-complexity prior of the wrapped Cauchy parameter \eqn{\rho \in [0, 1)}{rho in [0, 1)} whose base
 #' model is the uniform law (\eqn{\rho = 0}).
 #'
 #' The distance of the wrapped Cauchy law at \eqn{\rho} (see [dwrappedcauchy()]) from the uniform

@@ -12,7 +12,8 @@ Circular (angular) statistics with compiled numerics. Angles are in radians.
 
 \itemize{
 \item The von Mises law, with density
-\eqn{f(\theta) = \exp(\kappa\cos(\theta - \mu)) / (2\pi I_0(\kappa))}:
+\eqn{f(\theta) = \exp(\kappa\cos(\theta - \mu)) / (2\pi I_0(\kappa))}{f(theta) =
+  exp(kappa cos(theta - mu)) / (2 pi I0(kappa))}:
 \code{\link[=dvm]{dvm()}}, \code{\link[=pvm]{pvm()}}, \code{\link[=qvm]{qvm()}}, \code{\link[=rvm]{rvm()}}.
 \item The lavm law, a von Mises law whose location is shifted on the tangent-half-angle scale:
 \code{\link[=dlavm]{dlavm()}}, \code{\link[=plavm]{plavm()}}, \code{\link[=qlavm]{qlavm()}}, \code{\link[=rlavm]{rlavm()}}.

@@ -34,7 +34,7 @@ invalid values as for \code{\link[=dpc_vm0]{dpc_vm0()}}.
 }
 \description{
 Density, distribution function, quantile function and random generation for the
-penalised-complexity prior of the cardioid parameter \eqn{\rho \in [0, 1/2]} whose base model is
+penalised-complexity prior of the cardioid parameter \eqn{\rho \in [0, 1/2]}{rho in [0, 1/2]} whose base model is
 the most concentrated cardioid, \eqn{\rho = 1/2}.
 }
 \details{

@@ -34,7 +34,7 @@ quantile function and \code{rpc_card0} random values. Lengths, NA and invalid va
 }
 \description{
 Density, distribution function, quantile function and random generation for the
-penalised-complexity prior of the cardioid parameter \eqn{\rho \in [0, 1/2]} whose base model is
+penalised-complexity prior of the cardioid parameter \eqn{\rho \in [0, 1/2]}{rho in [0, 1/2]} whose base model is
 the uniform law (\eqn{\rho = 0}).
 }
 \details{

@@ -33,7 +33,7 @@ function and \code{rpc_wc} random values. Lengths, NA and invalid values as for 
 }
 \description{
 Density, distribution function, quantile function and random generation for the
-penalised-complexity prior of the wrapped Cauchy parameter \eqn{\rho \in [0, 1)} whose base
+penalised-complexity prior of the wrapped Cauchy parameter \eqn{\rho \in [0, 1)}{rho in [0, 1)} whose base
 model is the uniform law (\eqn{\rho = 0}).
 }
 \details{
