@@ -113,4 +113,23 @@ TEST_F(BesselITest, AccuracyFlagForVeryLargeOrders) {
   EXPECT_EQ(out, 0.0);
 }
 
+// Code 4 guards the iteration limits and a non-finite logarithm; no valid argument, however
+// extreme, should reach it, and the value always matches its code.
+TEST_F(BesselITest, ExtremeArgumentsGiveHonestCodes) {
+  const double values[] = {4.9406564584124654e-324, 1e-300, 1e-10, 1.0, 3.1622776601683795,
+                           287.35028436719944, 1e6, 1e100, 1e300, 1.7976931348623157e308};
+  for (double x : values) {
+    for (double nu : values) {
+      for (int scaled = 0; scaled <= 1; ++scaled) {
+        double out = kNaN;
+        const int code = fn_(x, nu, scaled, &out);
+        const bool consistent = (code == 0 && std::isfinite(out) && out > 0.0) ||
+                                (code == 2 && out == 0.0) || (code == 3 && out == kInf);
+        EXPECT_TRUE(consistent) << "x=" << x << " nu=" << nu << " scaled=" << scaled
+                                << " code=" << code << " out=" << out;
+      }
+    }
+  }
+}
+
 }  // namespace
