@@ -1,0 +1,136 @@
+# dlavm, plavm, qlavm, rlavm: argument handling, tails and log scale, kappa groups, random values.
+
+test_that("arguments that are not numeric or not a single TRUE/FALSE are errors naming them", {
+  cases <- list(
+    list(quote(dlavm("a")), "'x'"),
+    list(quote(plavm(1, mu = "0")), "'mu'"),
+    list(quote(qlavm(0.5, kappa = list(1))), "'kappa'"),
+    list(quote(qlavm(TRUE)), "'p'"),
+    list(quote(rlavm(2, kappa = "a")), "'kappa'"),
+    list(quote(rlavm(NA)), "'n'"),
+    list(quote(dlavm(1, log = "no")), "'log'"),
+    list(quote(plavm(1, lower.tail = NA)), "'lower.tail'"),
+    list(quote(qlavm(0.5, log.p = 0)), "'log.p'")
+  )
+  for (cs in cases) expect_error(eval(cs[[1L]]), cs[[2L]], info = deparse(cs[[1L]]))
+})
+
+test_that("arguments recycle, zero lengths give zero lengths, results are plain doubles", {
+  x <- matrix(c(-1, 0, 1, 2), 2)
+  for (f in list(dlavm, plavm, function(x, mu, kappa) qlavm(plogis(x), mu, kappa))) {
+    r <- f(x, mu = c(a = 0.5, b = -1), kappa = 2L)
+    expect_identical(attributes(r), NULL)
+    expect_identical(r, f(c(-1, 0, 1, 2), c(0.5, -1), c(2, 2, 2, 2)))
+    expect_identical(f(numeric(0), 0, 1), numeric(0))
+    expect_identical(f(1, 0, numeric(0)), numeric(0))
+  }
+})
+
+test_that("values are those of the compiled routines; mu = 0 is the von Mises law", {
+  g <- vm_grid(3)
+  th <- c(-3, -1, 0, 0.5, 2.5, pi)
+  expect_identical(plavm(th, 1.5, 3),
+                   .Call("Ormat_C_plavm", th, rep(1.5, 6), FALSE, g$angle, g$logit,
+                         PACKAGE = "Ormathic"))
+  p <- c(0, 1e-16, 0.3, 0.999, 1)
+  expect_identical(qlavm(p, -2, 3),
+                   .Call("Ormat_C_qlavm", p, rep(-2, 5), g$angle, g$logit, PACKAGE = "Ormathic"))
+  expect_identical(qlavm(0, -2, 3), qlavm(1e-15, -2, 3))
+  inner <- th[abs(th) < 3.1]
+  expect_equal(dlavm(inner, 0, 3), dvm(inner, 0, 3), tolerance = 1e-14)
+  expect_equal(plavm(inner, 0, 3), pvm(inner, 0, 3), tolerance = 1e-14)
+})
+
+test_that("invalid kappa gives NaN with one warning and leaves the other elements alone", {
+  kappa <- c(-2, 4, Inf)
+  bad <- c(TRUE, FALSE, TRUE)
+  calls <- list(
+    d = function(k) dlavm(0.3, 1, k),
+    p = function(k) plavm(0.3, 1, k, lower.tail = FALSE),
+    q = function(k) qlavm(0.3, 1, k, log.p = FALSE),
+    r = function(k) {
+      set.seed(5)
+      rlavm(3, 1, k)
+    }
+  )
+  for (nm in names(calls)) {
+    f <- calls[[nm]]
+    expect_warning(r <- f(kappa), "NaNs produced", info = nm)
+    expect_true(all(is.nan(r[bad])), info = nm)
+    if (nm != "r") expect_identical(r[!bad], f(4), info = nm)
+  }
+  expect_warning(expect_identical(qlavm(c(2, 0.5), 0, 1)[1], NaN), "NaNs produced")
+  expect_warning(expect_true(is.nan(dlavm(Inf))), "NaNs produced")
+})
+
+test_that("NA gives NA and NaN gives NaN without a warning", {
+  expect_no_warning({
+    expect_identical(dlavm(c(NA, NaN), 0, 1), c(NA, NaN))
+    expect_identical(plavm(c(NA, NaN), 0, 1, lower.tail = FALSE), c(NA, NaN))
+    expect_identical(plavm(0, c(NA, NaN), 1), c(NA, NaN))
+    expect_identical(qlavm(c(NA, NaN), 0, 1), c(NA, NaN))
+    expect_identical(qlavm(c(NA, NaN), 0, 1, log.p = TRUE), c(NA, NaN))
+    expect_identical(qlavm(0.5, 0, c(NA, NaN)), c(NA, NaN))
+    expect_identical(rlavm(2, 0, NA), c(NA_real_, NA_real_))
+  })
+})
+
+test_that("upper tails are lower tails at the reflected angle, and quantiles invert them", {
+  th <- c(-3, -1.2, 0, 0.7, 2.9)
+  for (mu in c(-5, 0.5, 5)) {
+    for (k in c(0, 2, 400)) {
+      up <- plavm(th, mu, k, lower.tail = FALSE)
+      expect_identical(up, plavm(-th, -mu, k))
+      expect_equal(plavm(th, mu, k) + up, rep(1, 5), tolerance = 1e-14)
+      lo <- plavm(th, mu, k)
+      llo <- plavm(th, mu, k, log.p = TRUE)
+      expect_true(all(is.finite(llo)))
+      expect_lt(max(abs(llo - log(lo))[lo > 0]), 1e-12)
+      use <- lo > 1e-15 & up > 1e-15
+      expect_equal(qlavm(lo, mu, k)[use & lo < 0.5], th[use & lo < 0.5], tolerance = 1e-9)
+      expect_equal(qlavm(up, mu, k, lower.tail = FALSE)[use & up < 0.5], th[use & up < 0.5],
+                   tolerance = 1e-9)
+      expect_equal(qlavm(log(up), mu, k, FALSE, TRUE)[use], qlavm(up, mu, k, FALSE)[use],
+                   tolerance = 1e-12)
+    }
+  }
+  # An upper-tail probability far below the spacing of doubles near 1 is still inverted.
+  up <- plavm(1.2, 0.3, 400, lower.tail = FALSE)
+  expect_gt(up, 1e-100)
+  expect_lt(up, 1e-15)
+  expect_equal(qlavm(up, 0.3, 400, lower.tail = FALSE), 1.2, tolerance = 1e-9)
+  # So is a log probability far below the smallest double.
+  lp <- plavm(2, 0.3, 1e4, lower.tail = FALSE, log.p = TRUE)
+  expect_lt(lp, -1000)
+  expect_equal(qlavm(lp, 0.3, 1e4, lower.tail = FALSE, log.p = TRUE), 2, tolerance = 1e-9)
+  expect_equal(qlavm(plavm(-2, 0.3, 1e4, log.p = TRUE), 0.3, 1e4, log.p = TRUE), -2,
+               tolerance = 1e-9)
+  expect_identical(qlavm(c(0.2, 0.9), 2, 3, lower.tail = FALSE), -qlavm(c(0.2, 0.9), -2, 3))
+})
+
+test_that("a vector kappa is served group by group as scalar calls are", {
+  th <- c(-2, -0.3, 0.1, 1, 2.5)
+  k <- c(1, 50, 1, 0, 50)
+  p <- c(1e-10, 0.2, 0.5, 0.7, 0.99)
+  scalar <- function(f, x, ...) mapply(function(x, k) f(x, -1, k, ...), x, k)
+  expect_identical(dlavm(th, -1, k), scalar(dlavm, th))
+  expect_identical(plavm(th, -1, k), scalar(plavm, th))
+  expect_identical(qlavm(p, -1, k, lower.tail = FALSE), scalar(qlavm, p, lower.tail = FALSE))
+})
+
+test_that("random values are quantiles of runif draws, with a scalar or a vector kappa", {
+  mu <- c(0, 1, -2, 0.5, 3)
+  for (k in list(2, c(1, 50, 1, 0, 50))) {
+    set.seed(12)
+    r <- rlavm(5, mu, k)
+    after <- runif(1)
+    set.seed(12)
+    u <- runif(5)
+    expect_identical(r, qlavm(u, mu, k), info = length(k))
+    expect_identical(runif(1), after, info = length(k))
+  }
+  expect_length(rlavm(1:4), 4L)
+  expect_identical(rlavm(0, 1, 2), numeric(0))
+  expect_warning(r <- rlavm(1, 0, numeric(0)), "NAs produced")
+  expect_identical(r, NA_real_)
+})

@@ -1,0 +1,201 @@
+# dvm, pvm, qvm, rvm: argument handling, tails and log scale, kappa groups, random values.
+
+test_that("arguments that are not numeric or not a single TRUE/FALSE are errors naming them", {
+  cases <- list(
+    list(quote(dvm("a")), "'x'"),
+    list(quote(dvm(1, mu = list(0))), "'mu'"),
+    list(quote(pvm(1, kappa = "1")), "'kappa'"),
+    list(quote(qvm(factor(1))), "'p'"),
+    list(quote(rvm(2, mu = "a")), "'mu'"),
+    list(quote(rvm("a")), "'n'"),
+    list(quote(rvm(-1)), "'n'"),
+    list(quote(dvm(1, log = NA)), "'log'"),
+    list(quote(pvm(1, lower.tail = 1)), "'lower.tail'"),
+    list(quote(pvm(1, log.p = c(TRUE, FALSE))), "'log.p'"),
+    list(quote(pvm(1, wrap = "yes")), "'wrap'"),
+    list(quote(qvm(0.5, lower.tail = NA)), "'lower.tail'")
+  )
+  for (cs in cases) expect_error(eval(cs[[1L]]), cs[[2L]], info = deparse(cs[[1L]]))
+})
+
+test_that("arguments recycle like dnorm's, integers count as doubles, results are plain", {
+  x <- matrix(c(-1, 0, 1, 2), 2, dimnames = list(NULL, c("a", "b")))
+  for (f in list(dvm, pvm, function(x, mu, kappa) qvm(plogis(x), mu, kappa))) {
+    r <- f(x, mu = c(m = 0.5), kappa = 1:2)
+    expect_identical(attributes(r), NULL)
+    expect_length(r, 4L)
+    expect_identical(r, f(c(-1, 0, 1, 2), 0.5, c(1, 2, 1, 2)))
+    expect_identical(f(numeric(0), 0, 1), numeric(0))
+    expect_identical(f(1, numeric(0), 1), numeric(0))
+    expect_identical(f(1, 0, integer(0)), numeric(0))
+  }
+  expect_identical(dvm(1L, 0L, 2L), dvm(1, 0, 2))
+})
+
+test_that("values are those of the compiled routines on the cached table", {
+  g <- vm_grid(2.5)
+  th <- c(-4, -3, -0.5, 0, 1e-3, 2, 3.14, 7)
+  mu <- c(0.3, -1)
+  expect_identical(pvm(th, mu, 2.5),
+                   .Call("Ormat_C_pvm", th, rep(mu, 4), 0L, FALSE, g$angle, g$logit,
+                         PACKAGE = "Ormathic"))
+  expect_identical(pvm(th, mu, 2.5, wrap = FALSE, log.p = TRUE),
+                   .Call("Ormat_C_pvm", th, rep(mu, 4), 1L, TRUE, g$angle, g$logit,
+                         PACKAGE = "Ormathic"))
+  p <- c(0, 1e-300, 0.2, 0.5, 0.99, 1)
+  expect_identical(qvm(p, 1, 2.5),
+                   .Call("Ormat_C_qvm", p, rep(1, 6), g$angle, g$logit, PACKAGE = "Ormathic"))
+  expect_identical(dvm(th, 0.3, 2.5),
+                   .Call("Ormat_C_dvm", th, rep(0.3, 8), rep(2.5, 8), FALSE, PACKAGE = "Ormathic"))
+})
+
+test_that("invalid kappa gives NaN with one warning and leaves the other elements alone", {
+  kappa <- c(2, -1, Inf, 2, -Inf)
+  bad <- c(FALSE, TRUE, TRUE, FALSE, TRUE)
+  calls <- list(
+    d = function(k) dvm(0.3, 0, k),
+    p = function(k) pvm(0.3, 0, k),
+    pu = function(k) pvm(0.3, 0, k, lower.tail = FALSE, log.p = TRUE),
+    q = function(k) qvm(0.3, 0, k),
+    ql = function(k) qvm(-2, 0, k, log.p = TRUE),
+    r = function(k) {
+      set.seed(3)
+      rvm(5, 0, k)
+    }
+  )
+  for (nm in names(calls)) {
+    f <- calls[[nm]]
+    expect_warning(r <- f(kappa), "NaNs produced", info = nm)
+    expect_true(all(is.nan(r[bad])), info = nm)
+    if (nm != "r") expect_identical(r[!bad], rep(f(2), 2), info = nm)
+  }
+  expect_warning(r <- rvm(3, 0, -1), "NaNs produced")
+  expect_identical(r, rep(NaN, 3))
+  expect_warning(expect_identical(qvm(c(-0.1, 0.5, 1.5), 0, 1)[c(1, 3)], c(NaN, NaN)),
+                 "NaNs produced")
+  expect_warning(expect_true(is.nan(qvm(0.1, log.p = TRUE))), "NaNs produced")
+  expect_warning(expect_true(is.nan(pvm(Inf))), "NaNs produced")
+})
+
+test_that("NA gives NA and NaN gives NaN without a warning", {
+  expect_no_warning({
+    expect_identical(dvm(c(NA, NaN, 1), c(0, 0, NA)), c(NA, NaN, NA))
+    expect_identical(pvm(c(NA, NaN), 0, 1), c(NA, NaN))
+    expect_identical(pvm(c(NA, NaN), 0, 1, lower.tail = FALSE), c(NA, NaN))
+    expect_identical(pvm(0, 0, c(NA, NaN)), c(NA, NaN))
+    expect_identical(qvm(c(NA, NaN), 0, 1), c(NA, NaN))
+    expect_identical(qvm(c(NA, NaN), 0, 1, lower.tail = FALSE, log.p = TRUE), c(NA, NaN))
+    expect_identical(qvm(0.5, c(NA, NaN), 1), c(NA, NaN))
+    expect_identical(rvm(2, NA, 1), c(NA_real_, NA_real_))
+    expect_identical(rvm(2, 0, NA), c(NA_real_, NA_real_))
+  })
+  expect_identical(dvm(NA), NA_real_)
+})
+
+test_that("upper tails read the reflected angle and keep their relative accuracy", {
+  th <- c(-3, -2, -0.4, 0, 0.4, 2, 3)
+  for (k in c(0, 1, 100, 1e4)) {
+    up <- pvm(th, 0, k, lower.tail = FALSE)
+    expect_equal(up, pvm(-th, 0, k), tolerance = 1e-14, info = k)
+    expect_equal(pvm(th, 0, k) + up, rep(1, 7), tolerance = 1e-14, info = k)
+    lup <- pvm(th, 0, k, lower.tail = FALSE, log.p = TRUE)
+    expect_lt(max(abs(lup - log(up))[up > 0]), 1e-12)
+    expect_true(all(is.finite(lup)))
+  }
+  # 1 - p would be 0 here; the upper tail is about 1e-87 and its log about -2e4.
+  expect_gt(pvm(3, 0, 100, lower.tail = FALSE), 1e-88)
+  expect_lt(pvm(3, 0, 1e4, lower.tail = FALSE, log.p = TRUE), -1.9e4)
+  # The circle is cut at mu + pi for both tails: the lower tail starts at 0, the upper at 1.
+  expect_lt(pvm(1 + pi, 1, 2), 1e-10)
+  expect_gt(pvm(1 + pi, 1, 2, lower.tail = FALSE), 1 - 1e-10)
+  expect_gt(pvm(1 + 1.5 * pi, 1, 2, wrap = FALSE), 1 - 1e-10)
+  expect_equal(pvm(0.3 + 2 * pi, 0, 2), pvm(0.3, 0, 2), tolerance = 1e-14)
+})
+
+test_that("quantiles invert the distribution function in both tails and on the log scale", {
+  th <- 0.2 + c(-3.1, -2, -0.05, 0.3, 1.5, 3.1)
+  for (k in c(0, 0.5, 30, 1e6)) {
+    lo <- pvm(th, 0.2, k)
+    up <- pvm(th, 0.2, k, lower.tail = FALSE)
+    # Each tail where its probability is at most 1/2: together they cover the circle, and near
+    # probability 1 the rounding of p itself would dominate.
+    l <- lo > 1e-300 & lo <= 0.5
+    u <- up > 1e-300 & up <= 0.5
+    expect_equal(qvm(lo, 0.2, k)[l], th[l], tolerance = 1e-9, info = k)
+    expect_equal(qvm(up, 0.2, k, lower.tail = FALSE)[u], th[u], tolerance = 1e-9, info = k)
+    expect_equal(qvm(log(lo), 0.2, k, log.p = TRUE)[l], th[l], tolerance = 1e-9, info = k)
+    expect_equal(qvm(log(up), 0.2, k, lower.tail = FALSE, log.p = TRUE)[u], th[u],
+                 tolerance = 1e-9, info = k)
+  }
+  # Log probabilities far below the smallest double are located on the table directly.
+  lp <- pvm(-2.9, 0, 1e4, log.p = TRUE)
+  expect_lt(lp, -1e4)
+  expect_equal(qvm(lp, 0, 1e4, log.p = TRUE), -2.9, tolerance = 1e-9)
+  expect_equal(qvm(lp, 0, 1e4, lower.tail = FALSE, log.p = TRUE), 2.9, tolerance = 1e-9)
+  expect_identical(qvm(c(0, 1), 1, 2), c(1 - pi, 1 + pi))
+  expect_identical(qvm(c(0, 1), 1, 2, lower.tail = FALSE), c(1 + pi, 1 - pi))
+  expect_identical(qvm(c(-Inf, 0), 1, 2, log.p = TRUE), c(1 - pi, 1 + pi))
+})
+
+test_that("pvm is accurate against mpmath in both tails", {
+  # log F(theta) and log(1 - F(theta)) of the centred law by mpmath quadrature, measured from the
+  # true -pi (rows of bench/ref_vm_cdf.tsv).
+  ref <- read.table(header = TRUE, colClasses = "numeric", text = "
+    kappa theta log_lower log_upper
+    0 -3.1415926535897922 -3.636606660080291886e+1 -1.6084884500541983396e-16
+    0 -1.0995574287564276 -1.1239300966523995458 -3.9304258810960723877e-1
+    1 2.0420352248333655 -6.4366838967311436879e-2 -2.7751674980530951938
+    10 -3.1415926535866308 -4.6260513189120128358e+1 -8.1154833664519293317e-21
+    10 -1.2589254117941717 -8.9875548200209414683 -1.2496306564806032573e-4
+    10 3.141276425823776 -8.1149610449819178597e-13 -2.7839896808339880931e+1
+    100 -1.2566370614359172 -7.2274178693658476477e+1 0
+    100 0.02511886431509589 -5.1242457689347289191e-1 -9.138970857077794828e-1
+    100 1.7278759594743862 0 -1.1885212436518014272e+2
+    1e4 -6.309573444801943e-05 -6.981941098114898746e-1 -6.8812559494923341141e-1
+    1e4 0.15707963267948966 0 -1.2678959286248706342e+2
+    1e6 -2.5118864315095876e-05 -7.1339054596254114801e-1 -6.7330549117044743291e-1
+    1e6 0.03162277660168394 0 -5.0433198169303111487e+2
+  ")
+  for (i in seq_len(nrow(ref))) {
+    r <- ref[i, ]
+    lo <- pvm(r$theta, 0, r$kappa)
+    up <- pvm(r$theta, 0, r$kappa, lower.tail = FALSE)
+    expect_lt(abs(lo - exp(r$log_lower)), 1e-8)
+    expect_lt(abs(up - exp(r$log_upper)), 1e-8)
+    # 1e-5 relative down to probabilities of 1e-100; below, the order of magnitude.
+    tol <- function(l) if (l >= log(1e-100)) 1e-5 else 1
+    expect_lt(abs(pvm(r$theta, 0, r$kappa, log.p = TRUE) - r$log_lower), tol(r$log_lower),
+              label = sprintf("lower, row %d", i))
+    expect_lt(abs(pvm(r$theta, 0, r$kappa, FALSE, TRUE) - r$log_upper), tol(r$log_upper),
+              label = sprintf("upper, row %d", i))
+  }
+})
+
+test_that("a vector kappa is served group by group as scalar calls are", {
+  th <- c(-2, -0.3, 0.1, 1, 2.5, 3)
+  k <- c(1, 10, 1, 0, 10, 1e4)
+  p <- c(1e-20, 0.2, 0.5, 0.7, 0.99, 1 - 1e-12)
+  scalar <- function(f, x, ...) mapply(function(x, k) f(x, 0.4, k, ...), x, k)
+  expect_identical(dvm(th, 0.4, k), scalar(dvm, th))
+  expect_identical(pvm(th, 0.4, k), scalar(pvm, th))
+  expect_identical(pvm(th, 0.4, k, lower.tail = FALSE), scalar(pvm, th, lower.tail = FALSE))
+  expect_identical(qvm(p, 0.4, k), scalar(qvm, p))
+  expect_identical(qvm(log(p), 0.4, k, FALSE, TRUE), scalar(qvm, log(p), FALSE, TRUE))
+})
+
+test_that("random values are quantiles of runif draws, with a scalar or a vector kappa", {
+  mu <- c(0, 1, -2, 0.5, 3, 0)
+  for (k in list(3, c(1, 10, 1, 0, 10, 1e4))) {
+    set.seed(11)
+    r <- rvm(6, mu, k)
+    after <- runif(1)
+    set.seed(11)
+    u <- runif(6)
+    expect_identical(r, qvm(u, mu, k), info = length(k))
+    expect_identical(runif(1), after, info = length(k))
+  }
+  expect_length(rvm(c(5, 6, 7)), 3L)
+  expect_identical(rvm(0), numeric(0))
+  expect_warning(r <- rvm(2, numeric(0)), "NAs produced")
+  expect_identical(r, c(NA_real_, NA_real_))
+})
