@@ -1,14 +1,14 @@
 # Cardioid and wrapped Cauchy densities. Both compiled routines take (theta, mu, rho, log) and
 # screen every element themselves, so the R side only checks types, recycles and warns.
 .circular_density <- function(routine) {
-  # The name is spliced in as a literal so that the .Call names its registered routine.
+  call <- .routine_call(routine, quote(a[[1L]]), quote(a[[2L]]), quote(a[[3L]]), quote(log))
   eval(bquote(function(x, mu = 0, rho = 0, log = FALSE) {
     x <- .check_numeric(x, "x")
     mu <- .check_numeric(mu, "mu")
     rho <- .check_numeric(rho, "rho")
     log <- .check_flag(log, "log")
     a <- .recycle(list(x, mu, rho))
-    .finish(.Call(.(routine), a[[1L]], a[[2L]], a[[3L]], log, PACKAGE = "Ormathic"), a)
+    .finish(.(call), a)
   }))
 }
 

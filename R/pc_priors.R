@@ -1,45 +1,44 @@
 # Penalised-complexity priors. Each family has four compiled routines with the same shape
 # (d and p: value, lambda, log flag; q: p, lambda, log flag; r: count, lambda), so one factory
-# per letter builds all twenty user-level functions. The routine's name is spliced into the body
-# as a literal so that each function's .Call names its registered routine, as R's check of
-# foreign calls expects. The compiled priors answer NaN for NA inputs; .finish() turns those
-# back into NA.
+# per letter builds all twenty user-level functions; each gets a literal .Call of its own
+# registered routine (see .routine_call()). The compiled priors answer NaN for NA inputs;
+# .finish() turns those back into NA.
 
 .pc_d <- function(family) {
-  routine <- paste0("Ormat_C_dpc_", family)
+  call <- .routine_call(paste0("Ormat_C_dpc_", family), quote(a[[1L]]), quote(a[[2L]]), quote(log))
   eval(bquote(function(x, lambda, log = FALSE) {
     x <- .check_numeric(x, "x")
     lambda <- .check_numeric(lambda, "lambda")
     log <- .check_flag(log, "log")
     a <- .recycle(list(x, lambda))
-    .finish(.Call(.(routine), a[[1L]], a[[2L]], log, PACKAGE = "Ormathic"), a)
+    .finish(.(call), a)
   }))
 }
 
 .pc_p <- function(family) {
-  routine <- paste0("Ormat_C_ppc_", family)
+  call <- .routine_call(paste0("Ormat_C_ppc_", family), quote(a[[1L]]), quote(a[[2L]]), quote(log.p))
   eval(bquote(function(q, lambda, log.p = FALSE) {
     q <- .check_numeric(q, "q")
     lambda <- .check_numeric(lambda, "lambda")
     log.p <- .check_flag(log.p, "log.p")
     a <- .recycle(list(q, lambda))
-    .finish(.Call(.(routine), a[[1L]], a[[2L]], log.p, PACKAGE = "Ormathic"), a)
+    .finish(.(call), a)
   }))
 }
 
 .pc_q <- function(family) {
-  routine <- paste0("Ormat_C_qpc_", family)
+  call <- .routine_call(paste0("Ormat_C_qpc_", family), quote(a[[1L]]), quote(a[[2L]]), quote(log.p))
   eval(bquote(function(p, lambda, log.p = FALSE) {
     p <- .check_numeric(p, "p")
     lambda <- .check_numeric(lambda, "lambda")
     log.p <- .check_flag(log.p, "log.p")
     a <- .recycle(list(p, lambda))
-    .finish(.Call(.(routine), a[[1L]], a[[2L]], log.p, PACKAGE = "Ormathic"), a)
+    .finish(.(call), a)
   }))
 }
 
 .pc_r <- function(family) {
-  routine <- paste0("Ormat_C_rpc_", family)
+  call <- .routine_call(paste0("Ormat_C_rpc_", family), quote(n), quote(a[[1L]]))
   eval(bquote(function(n, lambda) {
     n <- .check_count(n)
     lambda <- .check_numeric(lambda, "lambda")
@@ -47,7 +46,7 @@
     if (is.null(a)) {
       return(.na_result(n))
     }
-    .finish(.Call(.(routine), n, a[[1L]], PACKAGE = "Ormathic"), a)
+    .finish(.(call), a)
   }))
 }
 

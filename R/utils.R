@@ -118,3 +118,4 @@
   res <- .na_restore(as.double(res), args)
   .nan_warn(res, args, call = sys.call(-1L))
 }
+
