@@ -11,8 +11,8 @@
 # and an error e in the logit is a relative error e in p (and in 1 - p) and an absolute error
 # p (1 - p) e. Nodes are therefore placed with density sqrt(|l''| / (8 tol)), which spreads the
 # error evenly, where tol is the logit error allowed at that point:
-#   min(rel, abs / (F (1 - F)))   while F >= e^-240 (p >= 1e-100 and a margin),
-# growing smoothly below e^-240, where only the order of magnitude matters (the quantile routine
+#   min(rel, abs / (F (1 - F)))   while F >= 1e-100,
+# growing smoothly below 1e-100, where only the order of magnitude matters (the quantile routine
 # inverts the same piecewise-linear table, so round trips stay exact there whatever tol is).
 # l'' is known in closed form from F and the density: with g = log f, g' = -kappa sin(theta),
 #   l' = f / (F (1 - F)),   l'' = l' (g' - l' (1 - 2F)),
@@ -39,11 +39,16 @@
 .grid_log_2pi <- 1.8378770664093456
 
 # Accuracy targets of the two grid choices: relative logit error in the tails and absolute error
-# in p, each with a margin of 2 over the figures promised in the documentation.
+# in p, with a margin of about 1.5 over the figures promised in the documentation (the
+# realised error exceeds the local estimate h^2 |l''| / 8 by up to 20%).
 .grid_targets <- list(
-  default = list(rel = 5e-6, abs = 5e-9),
-  fine = list(rel = 5e-7, abs = 5e-11)
+  default = list(rel = 7e-6, abs = 6.5e-9),
+  fine = list(rel = 7e-7, abs = 6.5e-11)
 )
+
+# Relative accuracy is kept down to probabilities of 1e-100; below, the allowed logit error grows
+# by a factor e every 8 units of log F, up to 0.5.
+.grid_log_p_rel <- log(1e-100)
 
 # Number of grids kept in the cache; the oldest is dropped first.
 .grid_cache_size <- 32L
@@ -88,19 +93,20 @@
   lw <- log(e / c)
   lw[tiny] <- 0
   log_w <- log(h) + gmax + lw
-  # Fraction s of the interval, measured back from its heavier end, at which the normalised
-  # integral of exp(-c s) reaches u; the n-vectors recycle along the k columns.
+  # For each Gauss-Legendre node u, the fraction s of the interval, measured back from its heavier
+  # end, at which the normalised integral of exp(-c s) reaches u.
   heavy <- t0
   heavy[up] <- t1[up]
   step <- h
   step[up] <- -h[up]
-  u <- rep(gl$x, each = length(t0))
-  s <- -log1p(-u * e) / c
-  s[tiny] <- u[tiny]
-  g <- .grid_logdens(heavy + s * step, kappa)
-  r <- exp(g - (gmax - c * s))
-  dim(r) <- c(length(t0), length(gl$x))
-  log_w + log(drop(r %*% gl$w))
+  acc <- 0
+  for (j in seq_along(gl$x)) {
+    s <- -log1p(-gl$x[j] * e) / c
+    s[tiny] <- gl$x[j]
+    g <- .grid_logdens(heavy + s * step, kappa)
+    acc <- acc + gl$w[j] * exp(g - (gmax - c * s))
+  }
+  log_w + log(acc)
 }
 
 # Running log-sum-exp of v: log(cumsum(exp(v))) without underflow. The running maximum sets a
@@ -111,7 +117,7 @@
   band <- floor((cm[length(cm)] - cm) / 600)
   out <- numeric(length(v))
   carry <- -Inf
-  for (b in rev(unique(band))) {
+  for (b in unique(band)) {
     idx <- which(band == b)
     sc <- cm[idx[length(idx)]]
     part <- cumsum(c(exp(carry - sc), exp(v[idx] - sc)))[-1L]
@@ -149,8 +155,8 @@
   l1 <- exp(gp - lf - log1p(-f))
   l2 <- abs(l1 * (-kappa * sin(pilot) - l1 * (1 - 2 * f)))
   tol <- pmin(targets$rel, targets$abs / (f * (1 - f)))
-  far <- lf < -240
-  tol[far] <- pmax(tol[far], pmin(targets$rel * exp((-240 - lf[far]) / 8), 0.5))
+  far <- lf < .grid_log_p_rel
+  tol[far] <- pmax(tol[far], pmin(targets$rel * exp((.grid_log_p_rel - lf[far]) / 8), 0.5))
   lambda <- sqrt(l2 / (8 * tol)) + 2 / .grid_pi
   # Cumulative node count, integrated in log x so that the 1/x growth near -pi is exact.
   xp <- (pilot + .grid_pi) + .grid_pi_lo
@@ -171,7 +177,9 @@
   if (any(!low)) {
     nodes[!low] <- stats::approx(cum[sw:np], pilot[sw:np], levels[!low])$y
   }
-  nodes <- sort(unique(c(start, nodes[nodes > start & nodes < 0], 0)))
+  # Nodes closer than the spacing of doubles (near -pi) coincide once rounded.
+  nodes <- c(start, nodes[nodes > start & nodes < 0], 0)
+  nodes <- nodes[c(TRUE, diff(nodes) > 0)]
   nn <- length(nodes)
   g <- .grid_logdens(nodes, kappa)
   lm <- .grid_log_masses(nodes[-nn], nodes[-1L], g[-nn], g[-1L], kappa, .grid_gl2)
@@ -202,15 +210,16 @@
     far <- far_lf <- numeric(0)
   }
   half <- .grid_half(kappa, start, log_f_start, targets)
+  if (length(far)) {
+    # The far-tail approximation is only good to a factor of 2: drop any far node that would
+    # break the order of the logits.
+    keep <- far_lf < rev(cummin(rev(c(far_lf[-1L], half$log_cdf[1L]))))
+    far <- far[keep]
+    far_lf <- far_lf[keep]
+  }
   angle <- c(far, half$angle)
   lf <- c(far_lf, half$log_cdf)
   logit <- lf - log1p(-exp(lf))
-  # The far-tail approximation is only good to a factor of 2: drop any far node that would break
-  # the order of the logits.
-  keep <- logit < rev(cummin(rev(c(logit[-1L], Inf))))
-  keep[length(keep)] <- TRUE
-  angle <- angle[keep]
-  logit <- logit[keep]
   m <- length(angle)
   logit[m] <- 0
   list(angle = c(angle, -rev(angle[-m])), logit = c(logit, -rev(logit[-m])))

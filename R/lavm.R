@@ -21,9 +21,18 @@
     return(q(p, mu, lower.tail))
   }
   far <- !is.na(p) & p > -log(2)
+  # Below e^-700 the exponential would lose digits or underflow to 0 (which stands for the end
+  # of the range): those log probabilities are located on the table directly.
+  small <- !far & is.finite(p) & p < -700
+  plain <- !far & !small
   out <- numeric(length(p))
-  out[!far] <- q(exp(p[!far]), mu[!far], lower.tail)
+  out[plain] <- q(exp(p[plain]), mu[plain], lower.tail)
   out[far] <- q(-expm1(p[far]), mu[far], !lower.tail)
+  if (any(small)) {
+    s <- if (lower.tail) 1 else -1
+    a <- atan(tan(.grid_interp(p[small], g$logit, g$angle) * 0.5) + s * mu[small])
+    out[small] <- s * (a + a)
+  }
   out
 }
 
@@ -43,8 +52,8 @@
 #' that of \eqn{\phi}{phi}, read off the cached table of the centred von Mises law (see
 #' [vm_grid()] for its accuracy and the option `Ormathic.grid`); it is \eqn{2\pi}{2 pi}-periodic
 #' in \eqn{\theta}{theta}, with the circle cut at \eqn{\pm\pi}{+-pi}. Quantiles lie in
-#' \eqn{[-\pi, \pi]}; probabilities are held within \eqn{[10^{-15}, 1 - 10^{-15}]}, so 0 and 1 give
-#' the angles of those probabilities.
+#' \eqn{[-\pi, \pi]}; the probabilities 0 and 1 are read as \eqn{10^{-15}} and
+#' \eqn{1 - 10^{-15}}.
 #'
 #' Upper tails (`lower.tail = FALSE`) and log probabilities are computed from the reflected side,
 #' \eqn{1 - F(\phi) = F(-\phi)}{1 - F(phi) = F(-phi)}, never as \eqn{1 - p}.

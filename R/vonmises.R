@@ -157,11 +157,17 @@ pvm <- function(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, wrap = T
       return(.Call("Ormat_C_pvm", a[[1L]][i], a[[2L]][i], switch_wrap, log.p, g$angle, g$logit,
                    PACKAGE = "Ormathic"))
     }
-    # P[Theta > theta] = F(-(theta - mu)), with the difference wrapped as the lower tail wraps
-    # it, so that both tails split the circle at the same point.
-    d <- a[[1L]][i] - a[[2L]][i]
-    if (wrap) d <- .vm_wrap(d)
-    .Call("Ormat_C_pvm", -d, double(length(i)), 1L, log.p, g$angle, g$logit, PACKAGE = "Ormathic")
+    # P[Theta > theta] = F(-d), d = theta - mu. -d is wrapped by itself: near -pi, where the
+    # upper tail is small, that is exact, whereas negating the wrapped d would carry the rounding
+    # of d + pi near 2 pi. The cut of the circle stays where the lower tail puts it: where d
+    # wraps to -pi the upper tail starts at F(pi) = 1.
+    d <- a[[2L]][i] - a[[1L]][i]
+    if (wrap) {
+      cut <- .vm_wrap(-d) == -.grid_pi
+      d <- .vm_wrap(d)
+      d[cut] <- .grid_pi
+    }
+    .Call("Ormat_C_pvm", d, double(length(i)), 1L, log.p, g$angle, g$logit, PACKAGE = "Ormathic")
   })
   .finish(res, a)
 }

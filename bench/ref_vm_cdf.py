@@ -77,7 +77,7 @@ def cdf_rows(phis, kappa):
     rows = []
     for p in phis:
         lf = logs[-abs(p)]
-        lq = mp.log(-mp.expm1(lf))
+        lq = mp.log1p(-mp.exp(lf))
         rows.append((lf, lq) if p <= 0 else (lq, lf))
     return rows
 

@@ -55,8 +55,8 @@ The density is the von Mises density at \eqn{\phi = 2\arctan(\tan(\theta/2) - \m
 that of \eqn{\phi}{phi}, read off the cached table of the centred von Mises law (see
 \code{\link[=vm_grid]{vm_grid()}} for its accuracy and the option \code{Ormathic.grid}); it is \eqn{2\pi}{2 pi}-periodic
 in \eqn{\theta}{theta}, with the circle cut at \eqn{\pm\pi}{+-pi}. Quantiles lie in
-\eqn{[-\pi, \pi]}; probabilities are held within \eqn{[10^{-15}, 1 - 10^{-15}]}, so 0 and 1 give
-the angles of those probabilities.
+\eqn{[-\pi, \pi]}; the probabilities 0 and 1 are read as \eqn{10^{-15}} and
+\eqn{1 - 10^{-15}}.
 
 Upper tails (\code{lower.tail = FALSE}) and log probabilities are computed from the reflected side,
 \eqn{1 - F(\phi) = F(-\phi)}{1 - F(phi) = F(-phi)}, never as \eqn{1 - p}.
