@@ -291,7 +291,7 @@
 #'   \item{`"default"`}{distribution function within \eqn{10^{-8}} absolute and, where the
 #'     probability is at least \eqn{10^{-100}}, within \eqn{10^{-5}} relative (in either tail);
 #'     some \eqn{10^4} nodes, a few milliseconds to build.}
-#'   \item{`"fine"`}{within \eqn{10^{-10}} absolute and \eqn{10^{-6}} relative; about ten
+#'   \item{`"fine"`}{within \eqn{10^{-10}} absolute and \eqn{10^{-6}} relative; five to seven
 #'     times as many nodes.}
 #' }
 #'
