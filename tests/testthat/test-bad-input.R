@@ -1,0 +1,215 @@
+# Bad input of every kind, at every argument of every registered routine and every exported R
+# function: each call ends in an R error or a well-formed double vector, and R lives on. A
+# routine that read or wrote outside the vectors it was handed would crash the process here
+# (or, under tools/check-asan.sh and tools/check-valgrind.sh, be reported).
+
+# What each argument of a registered routine is: the first vector (its length is n), a parameter
+# vector read at indices 0..n-1, a scalar switch, the count of draws, or a grid vector.
+routine_args <- list(
+  Ormat_C_dvm = c("first", "par", "par", "switch"),
+  Ormat_C_dlavm = c("first", "par", "par", "switch"),
+  Ormat_C_pvm = c("first", "par", "switch", "switch", "angles", "logits"),
+  Ormat_C_qvm = c("first", "par", "angles", "logits"),
+  Ormat_C_rvm = c("count", "par", "angles", "logits"),
+  Ormat_C_plavm = c("first", "par", "switch", "angles", "logits"),
+  Ormat_C_qlavm = c("first", "par", "angles", "logits"),
+  Ormat_C_rlavm = c("count", "par", "angles", "logits"),
+  Ormat_C_dcardioid = c("first", "par", "par", "switch"),
+  Ormat_C_dwrappedcauchy = c("first", "par", "par", "switch"),
+  C_bessel_i = c("bessel_x", "bessel_nu", "bessel_scaled")
+)
+for (family in c("vm0", "vminf", "card0", "card", "wc")) {
+  for (letter in c("d", "p", "q")) {
+    routine_args[[sprintf("Ormat_C_%spc_%s", letter, family)]] <- c("first", "par", "switch")
+  }
+  routine_args[[sprintf("Ormat_C_rpc_%s", family)]] <- c("count", "par")
+}
+
+n_ok <- 3L
+angles_ok <- seq(-pi, pi, length.out = 9)
+logits_ok <- seq(-12, 12, length.out = 9)
+valid_value <- function(kind, routine) {
+  switch(kind,
+    first = if (grepl("^Ormat_C_q", routine)) c(0.1, 0.5, 0.9) else c(-1, 0, 1),
+    par = c(0.3, 0.3, 0.3),
+    switch = FALSE,
+    count = n_ok,
+    angles = angles_ok,
+    logits = logits_ok,
+    bessel_x = c(0.5, 1, 2),
+    bessel_nu = 1,
+    bessel_scaled = FALSE
+  )
+}
+
+not_double <- list(
+  character = c("a", "b", "c"), integer = 1:3, logical = c(TRUE, FALSE, TRUE),
+  complex = complex(3), raw = as.raw(1:3), list = list(1, 2, 3), null = NULL,
+  closure = function() 1, environment = globalenv(), factor = factor(c("a", "b", "c"))
+)
+odd_double <- list(
+  empty = double(), one = 0.5, na = rep(NA_real_, 3), nan = rep(NaN, 3),
+  inf = c(-Inf, Inf, Inf), huge = rep(.Machine$double.xmax, 3), tiny = rep(5e-324, 3),
+  matrix = matrix(0.5, 3, 3), named = c(a = 0.5, b = 0.5, c = 0.5)
+)
+bad_counts <- list(
+  negative = -1L, negative_double = -1, na = NA_integer_, na_real = NA_real_, nan = NaN,
+  huge_double = 1e10, fraction = 2.7, vector = c(2L, 5L), empty = integer(),
+  string = "3", list = list(3L), null = NULL
+)
+bad_switches <- list(
+  na = NA, na_integer = NA_integer_, two = c(TRUE, FALSE), empty = logical(), string = "yes",
+  null = NULL, list = list(TRUE), number = 2.5, closure = function() 1
+)
+
+# The outcome of one call: "error" (R's condition), or a plain double vector of the right length.
+call_outcome <- function(routine, args) {
+  res <- tryCatch(suppressWarnings(do.call(.Call, c(list(routine), args, PACKAGE = "Ormathic"))),
+                  error = function(e) e)
+  if (inherits(res, "error")) return(list(kind = "error", message = conditionMessage(res)))
+  list(kind = "value", value = res)
+}
+
+expected_length <- function(routine, args) {
+  kinds <- routine_args[[routine]]
+  if (kinds[1] == "count") return(NA_integer_)  # depends on the count's own coercion
+  length(args[[1]])
+}
+
+test_that("every registered routine is in the bad-input table", {
+  registered <- vapply(getDLLRegisteredRoutines("Ormathic")$.Call, function(r) r$name, "")
+  expect_setequal(names(routine_args), unname(registered))
+  nargs <- vapply(getDLLRegisteredRoutines("Ormathic")$.Call, function(r) r$numParameters, 0)
+  expect_identical(unname(lengths(routine_args[unname(registered)])), as.integer(unname(nargs)))
+})
+
+# Checks one call against what its argument kind allows; returns the complaints, if any.
+judge_call <- function(routine, kind, bad, args, what) {
+  out <- call_outcome(routine, args)
+  problems <- character()
+  if (out$kind == "value") {
+    len <- expected_length(routine, args)
+    if (!is.double(out$value) || !is.null(attributes(out$value)) ||
+        (!is.na(len) && length(out$value) != len)) {
+      problems <- c(problems, paste(what, ": not a plain double vector of the first argument's length"))
+    }
+  }
+  # The guard refuses what is not a double vector, and a too short parameter or grid.
+  guarded <- kind %in% c("first", "par", "angles", "logits")
+  short <- (kind == "par" && length(bad) < n_ok) ||
+    (kind == "angles" && length(bad) < 1) ||
+    (kind == "logits" && length(bad) < length(angles_ok))
+  if (guarded && !is.double(bad) &&
+      !(out$kind == "error" && grepl("must be a double vector", out$message, fixed = TRUE))) {
+    problems <- c(problems, paste(what, ": not refused by the guard"))
+  }
+  if (is.double(bad) && short &&
+      !(out$kind == "error" && grepl("must be a double vector of length >= ", out$message, fixed = TRUE))) {
+    problems <- c(problems, paste(what, ": too short, not refused by the guard"))
+  }
+  problems
+}
+
+test_that("registered routines answer bad input with an R error or a well-formed double vector", {
+  for (routine in names(routine_args)) {
+    kinds <- routine_args[[routine]]
+    valid <- lapply(kinds, valid_value, routine = routine)
+    ok <- call_outcome(routine, valid)
+    expect_identical(ok$kind, "value", label = paste(routine, "with valid arguments"))
+    problems <- character()
+    for (i in seq_along(kinds)) {
+      bad <- switch(kinds[i],
+        first = , par = , angles = , logits = c(not_double, odd_double),
+        count = bad_counts,
+        switch = bad_switches,
+        bessel_x = , bessel_nu = , bessel_scaled = c(not_double, odd_double, bad_switches)
+      )
+      for (label in names(bad)) {
+        args <- valid
+        args[i] <- list(bad[[label]])
+        what <- sprintf("%s, argument %d (%s) given %s", routine, i, kinds[i], label)
+        problems <- c(problems, judge_call(routine, kinds[i], bad[[label]], args, what))
+      }
+    }
+    # One expectation per routine; a failure lists every case that went wrong.
+    expect_identical(problems, character(), label = routine)
+  }
+  # Still alive, and still right.
+  expect_equal(ormat_call("Ormat_C_dvm", 0, 0, 0, FALSE), 1 / (2 * pi))
+})
+
+test_that("a count beyond the parameter vector is refused before anything is allocated", {
+  # 2^31 - 1 draws would need 16 GiB: an error that comes from the guard, and comes at once,
+  # shows that the length is checked first.
+  counts <- list(one_more = n_ok + 1L, large = 1e6L, max = .Machine$integer.max)
+  for (routine in names(routine_args)) {
+    kinds <- routine_args[[routine]]
+    if (kinds[1] != "count") next
+    for (label in names(counts)) {
+      args <- lapply(kinds, valid_value, routine = routine)
+      args[[1]] <- counts[[label]]
+      elapsed <- system.time(out <- call_outcome(routine, args))[["elapsed"]]
+      what <- sprintf("%s with count %s", routine, label)
+      expect_identical(out$kind, "error", label = what)
+      expect_match(out$message, "must be a double vector of length >= n", fixed = TRUE, label = what)
+      expect_lt(elapsed, 5, label = what)
+    }
+  }
+})
+
+test_that("grids too short for their angles, or empty, are refused", {
+  cases <- list(
+    list(angles = double(), logits = double()),
+    list(angles = angles_ok, logits = logits_ok[-1]),
+    list(angles = angles_ok, logits = double())
+  )
+  for (routine in c("Ormat_C_pvm", "Ormat_C_qvm", "Ormat_C_rvm", "Ormat_C_plavm",
+                    "Ormat_C_qlavm", "Ormat_C_rlavm")) {
+    kinds <- routine_args[[routine]]
+    for (case in cases) {
+      args <- lapply(kinds, valid_value, routine = routine)
+      args[[which(kinds == "angles")]] <- case$angles
+      args[[which(kinds == "logits")]] <- case$logits
+      out <- call_outcome(routine, args)
+      expect_identical(out$kind, "error", label = routine)
+      expect_match(out$message, "must be a double vector of length >= ", label = routine)
+    }
+  }
+})
+
+# Stand-ins for a wrong type at each formal argument of an exported function, the others set to
+# a harmless 1 (or left at their defaults when they have one).
+wrong_types <- list(
+  character = "a", list = list(1), null = NULL, closure = function() 1,
+  environment = globalenv(), complex = 1i, na = NA, negative = -1
+)
+
+test_that("every exported R function survives a wrong type at every argument", {
+  exports <- sort(getNamespaceExports("Ormathic"))
+  expect_gt(length(exports), 0)
+  problems <- character()
+  for (name in exports) {
+    f <- get(name, envir = asNamespace("Ormathic"))
+    if (!is.function(f)) next
+    fmls <- formals(f)
+    if (length(fmls) == 0) {
+      # Nothing to get wrong but the number of arguments.
+      expect_error(f("a"), label = name)
+      next
+    }
+    # A formal without default deparses to "".
+    required <- setdiff(names(fmls)[as.character(fmls) == ""], "...")
+    for (arg in setdiff(names(fmls), "...")) {
+      for (label in names(wrong_types)) {
+        args <- stats::setNames(rep(list(1), length(required)), required)
+        args[arg] <- list(wrong_types[[label]])
+        what <- sprintf("%s(%s = <%s>)", name, arg, label)
+        out <- tryCatch(suppressWarnings(do.call(f, args)), error = function(e) e)
+        # An R error or a value; a crash would end the whole run here.
+        if (inherits(out, "condition") && !inherits(out, "error")) problems <- c(problems, what)
+      }
+    }
+  }
+  expect_identical(problems, character())
+  expect_equal(ormat_call("Ormat_C_dvm", 0, 0, 0, FALSE), 1 / (2 * pi))
+})
