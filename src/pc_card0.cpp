@@ -66,7 +66,11 @@ double pc_card0_quantile(double p, double lambda, int log_p) {
     if (m < kDblMin) {
       t = std::exp(p - kCard0MinusLogDMax);
     } else {
-      const double e = std::log(-std::expm1(-m)) + p;  // log(probability * Z)
+      // Where Z rounds to 1, log(Z) = -exp(-m) would come out as 0, and a log probability of
+      // that size would lose every digit it has.
+      const double z = -std::expm1(-m);
+      const double log_z = z < 1.0 ? std::log(z) : -std::exp(-m);
+      const double e = log_z + p;  // log(probability * Z)
       const double log1m = e > -kLog2 ? std::log(-std::expm1(e)) : std::log1p(-std::exp(e));
       t = -log1m / lambda;
     }

@@ -37,26 +37,9 @@ double vm0_logcdf(double x, double lambda) {
   return std::log(-std::expm1(-lambda * d));
 }
 
-// Probability p (0 < p <= 1 once the flag has been applied, lambda valid) or the edge value.
-double vm0_quantile_checked(double p, double lambda, int log_p) {
-  if (std::isnan(p)) return pc_nan();
-  if (log_p != 0) {
-    if (p > 0.0) return pc_nan();
-    p = std::exp(p);
-  } else if (p < 0.0 || p > 1.0) {
-    return pc_nan();
-  }
-  if (pc_screen_fails(p, lambda)) return pc_nan();
-  if (p == 0.0) return 0.0;
-  return pc_vm0_quantile(p, lambda);
-}
-
-}  // namespace
-
-double pc_vm0_quantile(double p, double lambda) {
-  if (p == 1.0) return std::numeric_limits<double>::infinity();
-  // log of the distance -log(1 - p)/lambda at which F reaches p.
-  const double target = std::log(-std::log1p(-p)) - std::log(lambda);
+// The kappa whose log distance is `target`: +Inf beyond the largest finite kappa, else a
+// bisection in t = log(kappa).
+double vm0_quantile_at(double target) {
   double d_top, log_dp;
   vm0_dist_asymptotic(kLogDblMax, &d_top, &log_dp);
   if (target > std::log(d_top)) return std::numeric_limits<double>::infinity();
@@ -73,6 +56,36 @@ double pc_vm0_quantile(double p, double lambda) {
     }
   }
   return std::exp((hi - lo) * 0.5 + lo);
+}
+
+// The quantile routines' element: the flag applied, the edges settled, then the search.
+double vm0_quantile_checked(double p, double lambda, int log_p) {
+  if (std::isnan(p)) return pc_nan();
+  if (log_p != 0) {
+    if (p > 0.0) return pc_nan();
+    if (p > -kLog2) {
+      // Above probability 1/2, exp(p) would round away the digits of 1 - probability that
+      // the target is made of (and turn log p = -1e-20 into probability 1): take them from
+      // expm1 instead.
+      if (pc_screen_fails(p, lambda)) return pc_nan();
+      if (p == 0.0) return std::numeric_limits<double>::infinity();
+      return vm0_quantile_at(std::log(-std::log(-std::expm1(p))) - std::log(lambda));
+    }
+    p = std::exp(p);
+  } else if (p < 0.0 || p > 1.0) {
+    return pc_nan();
+  }
+  if (pc_screen_fails(p, lambda)) return pc_nan();
+  if (p == 0.0) return 0.0;
+  return pc_vm0_quantile(p, lambda);
+}
+
+}  // namespace
+
+double pc_vm0_quantile(double p, double lambda) {
+  if (p == 1.0) return std::numeric_limits<double>::infinity();
+  // log of the distance -log(1 - p)/lambda at which F reaches p.
+  return vm0_quantile_at(std::log(-std::log1p(-p)) - std::log(lambda));
 }
 
 }  // namespace ormathic

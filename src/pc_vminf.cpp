@@ -32,25 +32,10 @@ double vminf_logcdf(double x, double lambda) {
   return -lambda * d;
 }
 
-double vminf_quantile_checked(double p, double lambda, int log_p) {
-  if (std::isnan(p)) return pc_nan();
-  if (log_p != 0) {
-    if (p > 0.0) return pc_nan();
-    p = std::exp(p);
-  } else if (p < 0.0 || p > 1.0) {
-    return pc_nan();
-  }
-  if (pc_screen_fails(p, lambda)) return pc_nan();
-  return pc_vminf_quantile(p, lambda);
-}
-
-}  // namespace
-
-double pc_vminf_quantile(double p, double lambda) {
-  if (p <= std::exp(-lambda)) return 0.0;  // the atom, p = 0 included
-  if (p == 1.0) return std::numeric_limits<double>::infinity();
-  // log of the distance -log(p)/lambda at which F reaches p.
-  const double target = std::log(-std::log(p)) - std::log(lambda);
+// The kappa whose log distance is `target` (< 0 once the atom is settled): 0 at and beyond
+// d(0) = 1, +Inf below the distance at the largest finite kappa, else a bisection in
+// t = log(kappa).
+double vminf_quantile_at(double target) {
   if (target >= 0.0) return 0.0;  // d* >= d(0) = 1
   double d_bot, log_dp, log_d_bot;
   vminf_dist_asymptotic(kLogDblMax, &d_bot, &log_dp, &log_d_bot);
@@ -69,6 +54,37 @@ double pc_vminf_quantile(double p, double lambda) {
     }
   }
   return std::exp((hi - lo) * 0.5 + lo);
+}
+
+// The quantile routines' element: the flag applied, the edges settled, then the search.
+double vminf_quantile_checked(double p, double lambda, int log_p) {
+  if (std::isnan(p)) return pc_nan();
+  if (log_p != 0) {
+    if (p > 0.0) return pc_nan();
+    if (p > -kLog2) {
+      // Above probability 1/2 the target distance -log(probability)/lambda is -p/lambda
+      // itself; exp then log would keep only the digits of p that survive rounding near 1
+      // (and turn log p = -1e-20 into probability 1).
+      if (pc_screen_fails(p, lambda)) return pc_nan();
+      if (p <= -lambda) return 0.0;  // the atom
+      if (p == 0.0) return std::numeric_limits<double>::infinity();
+      return vminf_quantile_at(std::log(-p) - std::log(lambda));
+    }
+    p = std::exp(p);
+  } else if (p < 0.0 || p > 1.0) {
+    return pc_nan();
+  }
+  if (pc_screen_fails(p, lambda)) return pc_nan();
+  return pc_vminf_quantile(p, lambda);
+}
+
+}  // namespace
+
+double pc_vminf_quantile(double p, double lambda) {
+  if (p <= std::exp(-lambda)) return 0.0;  // the atom, p = 0 included
+  if (p == 1.0) return std::numeric_limits<double>::infinity();
+  // log of the distance -log(p)/lambda at which F reaches p.
+  return vminf_quantile_at(std::log(-std::log(p)) - std::log(lambda));
 }
 
 }  // namespace ormathic
