@@ -68,8 +68,11 @@
   o <- order(e$values)
   list(x = (e$values[o] + 1) / 2, w = e$vectors[1L, o]^2)
 }
-.grid_gl2 <- .grid_gauss(2L)
-.grid_gl8 <- .grid_gauss(8L)
+.grid_gl8 <- c(.grid_gauss(8L), ends = 0)
+# Simpson's rule. In the variable of the importance transform below the integrand is exactly 1 at
+# both ends of the interval, so this rule, exact for cubics like two-point Gauss-Legendre, costs
+# one density evaluation per interval.
+.grid_simpson <- list(x = 0.5, w = 4 / 6, ends = 2 / 6)
 
 # log f of the centred law at theta (natural log), by the compiled density.
 .grid_logdens <- function(theta, kappa) {
@@ -93,13 +96,13 @@
   lw <- log(e / c)
   lw[tiny] <- 0
   log_w <- log(h) + gmax + lw
-  # For each Gauss-Legendre node u, the fraction s of the interval, measured back from its heavier
+  # For each node u of the rule, the fraction s of the interval, measured back from its heavier
   # end, at which the normalised integral of exp(-c s) reaches u.
   heavy <- t0
   heavy[up] <- t1[up]
   step <- h
   step[up] <- -h[up]
-  acc <- 0
+  acc <- gl$ends
   for (j in seq_along(gl$x)) {
     s <- -log1p(-gl$x[j] * e) / c
     s[tiny] <- gl$x[j]
@@ -182,7 +185,7 @@
   nodes <- nodes[c(TRUE, diff(nodes) > 0)]
   nn <- length(nodes)
   g <- .grid_logdens(nodes, kappa)
-  lm <- .grid_log_masses(nodes[-nn], nodes[-1L], g[-nn], g[-1L], kappa, .grid_gl2)
+  lm <- .grid_log_masses(nodes[-nn], nodes[-1L], g[-nn], g[-1L], kappa, .grid_simpson)
   lf <- .grid_log_cumsum(c(log_f_start, lm))
   # The density is normalised to 1/(2 pi I0); quadrature error is removed by pinning F(0) = 1/2.
   lf <- pmin(lf - (lf[nn] - log(0.5)), log(0.5))
