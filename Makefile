@@ -2,7 +2,7 @@
 R_LIB ?= $(CURDIR)/.lib
 export R_LIBS := $(R_LIB):$(R_LIBS)
 
-.PHONY: deps install test test-r test-host demo check bench check-asan check-valgrind fuzz tables
+.PHONY: deps install test test-r test-host test-demo demo check bench check-asan check-valgrind fuzz tables
 
 deps:
 	tools/install-deps.sh test
@@ -10,7 +10,7 @@ deps:
 install: deps
 	tools/install-pkg.sh $(R_LIB)
 
-test: install test-r test-host
+test: install test-r test-host test-demo
 
 test-r:
 	Rscript tools/run-r-tests.R $(R_LIB)
@@ -18,8 +18,12 @@ test-r:
 test-host:
 	@if [ -x host/run-tests.sh ]; then host/run-tests.sh $(R_LIB); else echo "no host tests yet"; fi
 
+test-demo:
+	tools/test-demo.sh $(R_LIB)
+
 demo: install
-	@if [ -f demo/tour.R ]; then Rscript demo/tour.R; else Rscript tools/demo-dvm.R; fi
+	tools/build-host-demo.sh
+	Rscript demo/tour.R
 
 check:
 	tools/install-deps.sh test check
