@@ -2,8 +2,7 @@
 #'
 #' \eqn{I_\nu(x)}, the modified Bessel function of the first kind of order \eqn{\nu \ge 0}, or its
 #' exponentially scaled form \eqn{e^{-|x|} I_\nu(x)}{exp(-|x|) I_nu(x)}, for any real `x` and any
-#' finite non-negative order, including very large orders and arguments where [besselI()] loses
-#' accuracy or overflows early.
+#' finite non-negative order, including very large orders.
 #'
 #' \deqn{I_\nu(x) = \sum_{m \ge 0} \frac{(x/2)^{2m + \nu}}{m!\,\Gamma(m + \nu + 1)}.}{
 #' I_nu(x) = sum_{m >= 0} (x/2)^(2m + nu) / (m! Gamma(m + nu + 1)).}
@@ -35,7 +34,8 @@
 #' bessel_i(10, c(0, 1, 2.5))
 #' bessel_i(-2, 3)                          # -I_3(2)
 #' bessel_i(1e4, 50, expon.scaled = TRUE)
-#' bessel_i(1e3, 1e6)                       # tiny but representable
+#' bessel_i(c(100, 1000, 1e4), 500, expon.scaled = TRUE)   # large orders
+#' bessel_i(1e4, 2e4)                                       # underflows to 0
 #' @export
 bessel_i <- function(x, nu, expon.scaled = FALSE) {
   if (length(nu) == 1L) {
@@ -65,8 +65,17 @@ bessel_i <- function(x, nu, expon.scaled = FALSE) {
       invokeRestart("muffleWarning")
     }
   )
+  # In the order the compiled routine gives them.
+  warned <- warned[order(match(warned, .bessel_warnings))]
   for (msg in warned) {
     warning(simpleWarning(msg, call = sys.call()))
   }
   res
 }
+
+# The warnings of C_bessel_i, in the order it raises them.
+.bessel_warnings <- c(
+  "NaNs produced: negative 'x' requires an integer 'nu'.",
+  "Bessel I calculation did not converge for some inputs.",
+  "Bessel I accuracy may be reduced for very large orders."
+)

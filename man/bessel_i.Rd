@@ -24,8 +24,7 @@ very large orders; each is given at most once per call.
 \description{
 \eqn{I_\nu(x)}, the modified Bessel function of the first kind of order \eqn{\nu \ge 0}, or its
 exponentially scaled form \eqn{e^{-|x|} I_\nu(x)}{exp(-|x|) I_nu(x)}, for any real \code{x} and any
-finite non-negative order, including very large orders and arguments where \code{\link[=besselI]{besselI()}} loses
-accuracy or overflows early.
+finite non-negative order, including very large orders.
 }
 \details{
 \deqn{I_\nu(x) = \sum_{m \ge 0} \frac{(x/2)^{2m + \nu}}{m!\,\Gamma(m + \nu + 1)}.}{
@@ -43,7 +42,8 @@ bessel_i(c(0.5, 1, 10), 0)
 bessel_i(10, c(0, 1, 2.5))
 bessel_i(-2, 3)                          # -I_3(2)
 bessel_i(1e4, 50, expon.scaled = TRUE)
-bessel_i(1e3, 1e6)                       # tiny but representable
+bessel_i(c(100, 1000, 1e4), 500, expon.scaled = TRUE)   # large orders
+bessel_i(1e4, 2e4)                                       # underflows to 0
 }
 \references{
 Abramowitz, M. and Stegun, I. A. (1964). \emph{Handbook of Mathematical Functions}. Chapter 9.

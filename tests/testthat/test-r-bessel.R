@@ -70,6 +70,10 @@ test_that("each warning is given once per call, also across several orders", {
   expect_identical(got$warnings, neg)
   expect_identical(is.nan(got$value), c(TRUE, TRUE, TRUE, FALSE))
   expect_identical(got$value[4], bessel_i(-2, 2))
+  # Kinds from different orders come in the compiled routine's order, each once.
+  got <- bessel_warnings(bessel_i(c(0.6627434193491817e8, -1, -2), c(1e8, 0.5, 1.5)))
+  expect_identical(got$warnings, c(neg, "Bessel I accuracy may be reduced for very large orders."))
+  expect_true(is.finite(got$value[1]))
   # Integer orders extend to negative x: I_nu(-x) = (-1)^nu I_nu(x).
   expect_silent(expect_identical(bessel_i(c(-2, 2), c(3, 3)), c(-1, 1) * bessel_i(2, 3)))
   # Overflow and underflow are silent.
