@@ -355,7 +355,10 @@ rpc_wc <- .pc_r("wc")
 #' Best and Fisher's approximation (tolerance \eqn{10^{-8}}{1e-8} on \eqn{|A(k) - u|}), and
 #' \eqn{d_u = u} for \eqn{u \le 10^{-5}}{u <= 1e-5}. These are the rates that the lavm engine
 #' routine derives from its settings `lavm.u` and `lavm.alpha` (see [lavm_settings()]), so a
-#' prior chosen here is the prior the engine uses.
+#' prior chosen here is the prior the engine uses. (For `u` between about \eqn{10^{-4}}{1e-4} and
+#' \eqn{10^{-2}}{1e-2} the expression for \eqn{d_u^2}{d_u^2} cancels to about \eqn{u^2}{u^2}, and
+#' the two rates may differ from the eighth significant digit on, as their Bessel functions
+#' round differently.)
 #'
 #' @param u Mean resultant length, in \eqn{(0, 1)}.
 #' @param alpha Probability, in \eqn{(0, 1)}.
