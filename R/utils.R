@@ -17,6 +17,9 @@
 #   a  <- .recycle_to(list(kappa), n)            # NULL when a parameter has length 0 and n > 0
 #   ...
 #   .finish(res, a)
+#
+# Errors and warnings name the user's call (sys.call of the caller's caller), so each helper is
+# to be called directly from the user-level function, not through another helper.
 
 # An error attributed to the user-level function that called the checking helper, so that the
 # message reads "Error in dcardioid(...) : ..." rather than naming the helper.
@@ -44,7 +47,7 @@
   if (!is.logical(x) || length(x) != 1L || is.na(x)) {
     .stop(sprintf("'%s' must be TRUE or FALSE", name))
   }
-  x
+  x[[1L]]
 }
 
 # The count of an r function, read as rnorm reads it: a vector of length > 1 stands for its
