@@ -165,7 +165,7 @@ pvm <- function(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, wrap = T
     if (wrap) {
       cut <- .vm_wrap(-d) == -.grid_pi
       d <- .vm_wrap(d)
-      d[cut] <- .grid_pi
+      d[which(cut)] <- .grid_pi
     }
     .Call("Ormat_C_pvm", d, double(length(i)), 1L, log.p, g$angle, g$logit, PACKAGE = "Ormathic")
   })
