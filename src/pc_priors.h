@@ -1,6 +1,7 @@
 // Penalised-complexity priors: the scalar function types that plug into the vector drivers, the
-// parameter screen every scalar function starts with, and the scalar functions of the three
-// families that use the drivers. Free of R.
+// parameter screen every scalar function starts with, the scalar functions of the three families
+// that use the drivers, and the inverse distribution functions of the two von Mises priors.
+// Free of R.
 #ifndef ORMATHIC_PC_PRIORS_H
 #define ORMATHIC_PC_PRIORS_H
 

@@ -1,7 +1,8 @@
-// Penalised-complexity prior for the von Mises concentration kappa >= 0, base model kappa = infinity
-// (the point mass): d(kappa) = sqrt(1 - A(kappa)) falls from 1 at kappa = 0 towards 0, and the
-// exponential law's mass beyond d = 1, exp(-lambda), is an atom at kappa = 0. The density gives
-// the continuous part only. The distance lives in vm_distance.h, shared with the engine.
+// Penalised-complexity prior for the von Mises concentration kappa >= 0, base model
+// kappa = infinity (the point mass): d(kappa) = sqrt(1 - A(kappa)) falls from 1 at kappa = 0
+// towards 0, and the exponential law's mass beyond d = 1, exp(-lambda), is an atom at kappa = 0.
+// The density gives the continuous part only. The distance lives in vm_distance.h, shared with
+// the engine.
 #include "pc_priors.h"
 #include "rcall.h"
 #include "routines.h"
@@ -60,18 +61,16 @@ double vminf_quantile_at(double target) {
 double vminf_quantile_checked(double p, double lambda, int log_p) {
   if (std::isnan(p)) return pc_nan();
   if (log_p != 0) {
+    // Everything this law needs of a probability is its log: the atom is log p <= -lambda and
+    // the target distance is -log(p)/lambda. Going through exp(p) would turn log p = -1e-20
+    // into probability 1 and, for lambda above 745, every log p into probability 0 (the atom).
     if (p > 0.0) return pc_nan();
-    if (p > -kLog2) {
-      // Above probability 1/2 the target distance -log(probability)/lambda is -p/lambda
-      // itself; exp then log would keep only the digits of p that survive rounding near 1
-      // (and turn log p = -1e-20 into probability 1).
-      if (pc_screen_fails(p, lambda)) return pc_nan();
-      if (p <= -lambda) return 0.0;  // the atom
-      if (p == 0.0) return std::numeric_limits<double>::infinity();
-      return vminf_quantile_at(std::log(-p) - std::log(lambda));
-    }
-    p = std::exp(p);
-  } else if (p < 0.0 || p > 1.0) {
+    if (pc_screen_fails(p, lambda)) return pc_nan();
+    if (p <= -lambda) return 0.0;  // the atom, log p = -Inf included
+    if (p == 0.0) return std::numeric_limits<double>::infinity();
+    return vminf_quantile_at(std::log(-p) - std::log(lambda));
+  }
+  if (p < 0.0 || p > 1.0) {
     return pc_nan();
   }
   if (pc_screen_fails(p, lambda)) return pc_nan();

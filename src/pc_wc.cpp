@@ -80,4 +80,6 @@ extern "C" SEXP Ormat_C_ppc_wc(SEXP x, SEXP lambda, SEXP log) {
 extern "C" SEXP Ormat_C_qpc_wc(SEXP p, SEXP lambda, SEXP log) {
   return pc_apply_q(p, lambda, log, pc_wc_quantile);
 }
-extern "C" SEXP Ormat_C_rpc_wc(SEXP n, SEXP lambda) { return pc_apply_r(n, lambda, pc_wc_quantile); }
+extern "C" SEXP Ormat_C_rpc_wc(SEXP n, SEXP lambda) {
+  return pc_apply_r(n, lambda, pc_wc_quantile);
+}

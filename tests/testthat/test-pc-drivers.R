@@ -60,5 +60,6 @@ test_that("the cardioid prior with base 1/2 draws exactly 0 at about the rate of
   expect_true(all(r[r != 0] > 0 & r[r != 0] <= 0.5))
   set.seed(7)
   r <- pc_call("r", "vminf", 20000L, rep(1, 20000))
-  expect_equal(mean(r == 0), exp(-1), tolerance = 4 * sqrt(exp(-1) * (1 - exp(-1)) / 20000) / exp(-1))
+  e1 <- exp(-1)
+  expect_equal(mean(r == 0), e1, tolerance = 4 * sqrt(e1 * (1 - e1) / 20000) / e1)
 })
