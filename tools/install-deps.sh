@@ -40,8 +40,10 @@ for what in "${@:-test}"; do
       apt_install r-cran-testthat qpdf
       ;;
     bench)
-      apt_install libgsl-dev libbenchmark-dev python3-mpmath python3-scipy cmake r-cran-circular || true
-      cran_install circular bench
+      apt_install libgsl-dev libbenchmark-dev python3-mpmath python3-scipy
+      apt_install r-cran-circular || true   # CRAN below when Debian lacks it
+      apt_install linux-perf || true        # profiles only; bench/run.sh skips them without perf
+      cran_install circular
       ;;
     fuzz)
       apt_install clang libclang-rt-14-dev cmake libgtest-dev valgrind

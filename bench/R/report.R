@@ -1,0 +1,399 @@
+# Turns the outputs of bench/run.sh (bench/out) into bench/RESULTS.md and the PNGs in bench/.
+source(file.path("bench", "R", "common.R"))
+
+rd_tsv <- function(f) {
+  p <- file.path(bench_out, f)
+  if (file.exists(p)) utils::read.delim(p, stringsAsFactors = FALSE) else NULL
+}
+rd_gbench <- function(f) {
+  p <- file.path(bench_out, f)
+  if (!file.exists(p)) return(NULL)
+  l <- readLines(p)
+  start <- grep("^name,", l)
+  if (!length(start)) return(NULL)
+  d <- utils::read.csv(text = l[start:length(l)], stringsAsFactors = FALSE)
+  d <- d[grepl("_median$", d$name), ]
+  d$name <- sub("_median$", "", d$name)
+  d$ns <- d$cpu_time * c(ns = 1, us = 1e3, ms = 1e6)[d$time_unit]
+  d
+}
+speed <- rd_tsv("speed.tsv")
+acc <- rd_tsv("accuracy.tsv")
+bcpp <- rd_gbench("bessel_cpp.csv")
+ecpp <- rd_gbench("engine_cpp.csv")
+
+md <- character(0)
+w <- function(...) md <<- c(md, paste0(...))
+fmt_ns <- function(x) ifelse(is.na(x), "–", ifelse(x >= 1e6, sprintf("%.3g ms", x / 1e6),
+                              ifelse(x >= 1e3, sprintf("%.3g µs", x / 1e3), sprintf("%.3g ns", x))))
+fmt_x <- function(x) ifelse(is.na(x), "–", ifelse(x >= 100, sprintf("%.0f×", x), sprintf("%.2f×", x)))
+fmt_e <- function(x) ifelse(is.na(x), "–", ifelse(is.infinite(x), "NaN/Inf", sprintf("%.2g", x)))
+table_md <- function(df) {
+  w("| ", paste(names(df), collapse = " | "), " |")
+  w("|", paste(rep("---", ncol(df)), collapse = "|"), "|")
+  for (i in seq_len(nrow(df))) w("| ", paste(vapply(df[i, ], as.character, ""), collapse = " | "), " |")
+  w("")
+}
+sp <- function(group, case, impl) {
+  if (is.null(speed)) return(NA_real_)
+  v <- speed$ns[speed$group == group & speed$case == case & speed$impl == impl]
+  if (length(v)) v[1] else NA_real_
+}
+targets <- list()
+target <- function(what, goal, measured, met) {
+  status <- if (is.na(met)) "pending" else if (met) "met" else "**missed**"
+  targets[[length(targets) + 1L]] <<- data.frame(Target = what, Goal = goal, Measured = measured,
+                                                 Status = status, stringsAsFactors = FALSE)
+}
+
+mi <- machine_info()
+load_start <- if (file.exists(file.path(bench_out, "load_start"))) readLines(file.path(bench_out, "load_start")) else "?"
+
+## ---------------------------------------------------------------------------------------------
+## Speed: von Mises
+dvm_rows <- NULL
+if (!is.null(speed)) {
+  d <- speed[speed$group == "dvm", ]
+  dvm_rows <- do.call(rbind, lapply(unique(d$case), function(cs) {
+    e <- d[d$case == cs, ]
+    fl <- e$ns[grepl("^floor", e$impl)]
+    ci <- sp("dvm", cs, "circular::dvonmises")
+    data.frame(Case = cs, Implementation = e$impl, `ns per element` = fmt_ns(e$ns),
+               `vs floor` = fmt_x(e$ns / fl), `vs circular` = fmt_x(e$ns / ci), check.names = FALSE)
+  }))
+  cs <- "kappa=2 (repeated)"
+  fl <- sp("dvm", cs, "floor (sin + exp)")
+  for (impl in c("ours .Call", "ours dvm()")) {
+    v <- sp("dvm", cs, impl)
+    target(sprintf("dvm, %s, κ repeated", impl), "≤ 1.3× floor",
+           if (is.na(v)) "not available yet" else sprintf("%s vs floor %s: %s", fmt_ns(v), fmt_ns(fl), fmt_x(v / fl)),
+           if (is.na(v)) NA else v / fl <= 1.3)
+    ci <- sp("dvm", cs, "circular::dvonmises")
+    target(sprintf("dvm, %s, κ repeated", impl), "≤ circular::dvonmises",
+           if (is.na(v)) "not available yet" else sprintf("%s vs %s", fmt_ns(v), fmt_ns(ci)),
+           if (is.na(v)) NA else v <= ci)
+  }
+}
+pqr_rows <- NULL
+if (!is.null(speed)) {
+  d <- speed[speed$group %in% c("pvm", "qvm", "rvm"), ]
+  goal <- c(pvm = 1000, qvm = 5000, rvm = 2)
+  pqr_rows <- do.call(rbind, lapply(split(d, paste(d$group, d$case)), function(e) {
+    g <- e$group[1]
+    peer <- e$ns[grepl("^circular", e$impl)]
+    fl <- e$ns[grepl("^floor", e$impl)]
+    data.frame(Routine = g, Case = e$case, Implementation = e$impl, n = e$n,
+               `ns per element` = fmt_ns(e$ns), `vs floor` = fmt_x(e$ns / fl),
+               `circular ÷ this` = fmt_x(peer / e$ns), check.names = FALSE)
+  }))
+  for (g in names(goal)) for (cs in unique(d$case[d$group == g])) {
+    peer <- sp(g, cs, grep("^circular", unique(d$impl[d$group == g]), value = TRUE)[1])
+    for (impl in c(sprintf("ours %s()", g), "ours .Call")) {
+      v <- sp(g, cs, impl)
+      target(sprintf("%s, %s, %s", g, impl, cs), sprintf("≥ %g× faster than circular", goal[[g]]),
+             if (is.na(v)) "not available yet" else sprintf("%s vs %s: %s", fmt_ns(v), fmt_ns(peer), fmt_x(peer / v)),
+             if (is.na(v)) NA else peer / v >= goal[[g]])
+    }
+  }
+}
+
+## Speed: Bessel
+bes_r <- NULL
+if (!is.null(speed)) {
+  d <- speed[speed$group == "bessel", ]
+  bes_r <- do.call(rbind, lapply(unique(d$case), function(cs) {
+    o <- sp("bessel", cs, "ours bessel_i()")
+    oc <- sp("bessel", cs, "ours .Call")
+    b <- sp("bessel", cs, "base besselI")
+    parts <- strsplit(cs, " ")[[1]]
+    data.frame(x = sub("x=", "", parts[1]), nu = sub("nu=", "", parts[2]), Region = parts[3],
+               Form = parts[4], `ours bessel_i()` = fmt_ns(o), `ours .Call` = fmt_ns(oc),
+               `base besselI` = fmt_ns(b), `base ÷ ours` = fmt_x(b / o),
+               ratio = b / o, nu_num = as.numeric(sub("nu=", "", parts[2])), ours_ns = o,
+               check.names = FALSE)
+  }))
+  big <- bes_r[bes_r$nu_num >= 1e4, ]
+  target("bessel_i vs base besselI at ν ≥ 1e4 (R level, each timed point)", "≥ 100× faster",
+         if (nrow(big)) sprintf("%s to %s over %d points", fmt_x(min(big$ratio)), fmt_x(max(big$ratio)), nrow(big)) else "no point",
+         if (nrow(big)) all(big$ratio >= 100) else NA)
+  per_nu <- tapply(bes_r$ours_ns, bes_r$nu_num, stats::median)
+  target("bessel_i cost flat in ν, R level (median per ν over its timed points)", "max/min ≤ 2",
+         sprintf("%s (%s)", fmt_x(max(per_nu) / min(per_nu)),
+                 paste(sprintf("ν=%g: %s", as.numeric(names(per_nu)), fmt_ns(per_nu)), collapse = ", ")),
+         max(per_nu) / min(per_nu) <= 2)
+}
+bes_c <- NULL
+if (!is.null(bcpp)) {
+  parts <- do.call(rbind, strsplit(bcpp$name, "/"))
+  bcpp$impl <- parts[, 1]
+  bcpp$point <- paste(parts[, 2], parts[, 3], parts[, 4])
+  bcpp$x <- as.numeric(sub("x=", "", parts[, 2]))
+  bcpp$nu <- as.numeric(sub("nu=", "", parts[, 3]))
+  bcpp$region <- parts[, 4]
+  pts <- unique(bcpp[, c("point", "x", "nu", "region")])
+  get <- function(impl, p) { v <- bcpp$ns[bcpp$impl == impl & bcpp$point == p]; if (length(v)) v else NA }
+  bes_c <- data.frame(x = signif(pts$x, 6), nu = pts$nu, Region = pts$region,
+                      ours = vapply(pts$point, get, 0, impl = "ours"),
+                      gsl = vapply(pts$point, get, 0, impl = "gsl"),
+                      floor = vapply(pts$point, get, 0, impl = "floor"))
+  ac <- bes_c[bes_c$Region %in% c("A", "C"), ]
+  r <- ac$ours / ac$gsl
+  target("bessel_i vs GSL gsl_sf_bessel_Inu_scaled, regions A and C (C++, each point)", "≤ 2× GSL",
+         sprintf("ours/GSL from %s to %s over %d points", fmt_x(min(r)), fmt_x(max(r)), length(r)),
+         all(r <= 2))
+  bb <- bes_c[bes_c$Region == "B", ]
+  target("bessel_i region B cost (six extended-precision calls by design)", "report",
+         sprintf("%s to %s per call; GSL %s to %s; floor %s to %s", fmt_ns(min(bb$ours)), fmt_ns(max(bb$ours)),
+                 fmt_ns(min(bb$gsl)), fmt_ns(max(bb$gsl)), fmt_ns(min(bb$floor)), fmt_ns(max(bb$floor))), NA)
+  targets[[length(targets)]]$Status <- "reported"
+  per_nu <- tapply(bes_c$ours, bes_c$nu, stats::median)
+  target("bessel_i cost flat in ν, C++ (median per ν over its timed points)", "max/min ≤ 2",
+         sprintf("%s (%s)", fmt_x(max(per_nu) / min(per_nu)),
+                 paste(sprintf("ν=%g: %s", as.numeric(names(per_nu)), fmt_ns(per_nu)), collapse = ", ")),
+         max(per_nu) / min(per_nu) <= 2)
+}
+
+## ---------------------------------------------------------------------------------------------
+## Accuracy
+bes_acc <- NULL
+peer_better <- NULL
+if (!is.null(acc)) {
+  a <- acc[acc$set == "bessel", ]
+  a$x <- as.numeric(a$key1)
+  a$nu <- as.numeric(a$key2)
+  a$region <- region_of <- ifelse(a$x / sqrt(a$nu + 1) < 3.1622776601683795, "A",
+                                  ifelse(sqrt(a$x^2 + a$nu^2) > 287.35028436719944, "B", "C"))
+  a$impl <- sub("scipy (ive|iv)", "scipy", a$impl)
+  bes_acc <- stats::aggregate(err ~ impl + key3 + region, data = a, FUN = max)
+  bes_acc_med <- stats::aggregate(err ~ impl + key3 + region, data = a, FUN = stats::median)
+  bes_acc$median <- bes_acc_med$err
+  bes_acc$n <- stats::aggregate(err ~ impl + key3 + region, data = a, FUN = length)$err
+  ours <- a[a$impl == "ours", c("key1", "key2", "key3", "x", "nu", "region", "err")]
+  for (peer in c("base besselI", "scipy")) {
+    pe <- a[a$impl == peer, c("key1", "key2", "key3", "err")]
+    m <- merge(ours, pe, by = c("key1", "key2", "key3"), suffixes = c("_ours", "_peer"))
+    m <- m[m$err_peer < m$err_ours, ]
+    if (nrow(m)) peer_better <- rbind(peer_better, data.frame(peer = peer, m))
+  }
+}
+vm_acc <- NULL
+if (!is.null(acc)) {
+  a <- acc[acc$set %in% c("pvm", "qvm"), ]
+  if (nrow(a)) {
+    a$abs <- ifelse(a$kind == "abs", a$err, a$err * abs(as.numeric(a$ref)))
+    vm_acc <- do.call(rbind, lapply(split(a, list(a$set, a$key1, a$impl), drop = TRUE), function(e)
+      data.frame(Routine = e$set[1], kappa = as.numeric(e$key1[1]), Implementation = e$impl[1],
+                 points = nrow(e), max_abs = max(e$abs), max_rel = if (e$set[1] == "pvm") max(e$err) else NA)))
+    vm_acc <- vm_acc[order(vm_acc$Routine, vm_acc$kappa, vm_acc$Implementation), ]
+  }
+}
+pc_acc <- NULL
+if (!is.null(acc)) {
+  a <- acc[acc$set == "pc", ]
+  if (nrow(a)) {
+    a$what <- sub(" .*", "", a$key3)
+    pc_acc <- stats::aggregate(err ~ key1 + what, data = a, FUN = max)
+    pc_worst <- do.call(rbind, lapply(split(a, list(a$key1, a$what), drop = TRUE), function(e) e[which.max(e$err), ]))
+  }
+}
+
+## ---------------------------------------------------------------------------------------------
+## Plots
+if (!is.null(acc)) {
+  a <- acc[acc$set == "bessel" & acc$key3 == "scaled", ]
+  a$x <- as.numeric(a$key1)
+  a$nu <- as.numeric(a$key2)
+  impls <- c("ours", "base besselI", "scipy ive")
+  png(file.path("bench", "bessel_error.png"), width = 1500, height = 560, res = 110)
+  op <- par(mfrow = c(1, 3), mar = c(4.2, 4.2, 3, 1), oma = c(0, 0, 0, 5))
+  pal <- grDevices::hcl.colors(12, "viridis")
+  brk <- seq(-17, -5, by = 1)
+  colour <- function(e) {
+    le <- pmin(pmax(log10(pmax(e, 1e-17)), -17), -5.0001)
+    ifelse(is.finite(e), pal[findInterval(le, brk)], "red")
+  }
+  for (im in impls) {
+    e <- a[a$impl == im, ]
+    plot(e$x, pmax(e$nu, 0.03), log = "xy", pch = 15, cex = 1.25, col = colour(e$err),
+         xlab = "x", ylab = "ν (0 drawn at 0.03)", main = sprintf("%s: relative error of exp(-x) I_ν(x)", im))
+    abline(h = 0.06, col = "grey80")
+    curve(sqrt(287.35028436719944^2 - x^2), from = 1, to = 287.35, add = TRUE, lty = 2)
+    curve((x / 3.1622776601683795)^2 - 1, from = 3.2, to = 1e4, add = TRUE, lty = 3)
+  }
+  par(fig = c(0, 1, 0, 1), oma = c(0, 0, 0, 0), mar = c(0, 0, 0, 0), new = TRUE)
+  plot(0, 0, type = "n", bty = "n", xaxt = "n", yaxt = "n")
+  legend("right", legend = c(sprintf("1e%d", seq(-17, -6)), "NaN/Inf"), fill = c(pal, "red"),
+         title = "rel. err", bty = "n", cex = 0.8)
+  par(op)
+  dev.off()
+}
+if (!is.null(acc) && any(acc$set == "pvm")) {
+  a <- acc[acc$set %in% c("pvm", "qvm"), ]
+  a$abs <- ifelse(a$kind == "abs", a$err, a$err * abs(as.numeric(a$ref)))
+  png(file.path("bench", "vm_accuracy.png"), width = 1300, height = 520, res = 110)
+  op <- par(mfrow = c(1, 2), mar = c(4.2, 4.2, 3, 1))
+  impls <- unique(a$impl)
+  cols <- setNames(c("black", "darkorange", "steelblue", "darkgreen")[seq_along(impls)], impls)
+  for (s in c("pvm", "qvm")) {
+    e <- a[a$set == s, ]
+    x <- if (s == "pvm") as.numeric(e$key2) else as.numeric(e$key2)
+    plot(seq_len(nrow(e)), pmax(e$abs, 1e-18), log = "y", col = cols[e$impl], pch = 19 + (as.numeric(factor(e$key1)) %% 5),
+         xlab = "reference point (grouped by κ)", ylab = "absolute error",
+         main = if (s == "pvm") "pvm: |F - F_ref|" else "qvm: |q - q_ref| (radians)")
+    legend("topleft", legend = impls, col = cols, pch = 19, bty = "n", cex = 0.8)
+  }
+  par(op)
+  dev.off()
+}
+if (!is.null(speed)) {
+  d <- speed[speed$group %in% c("dvm", "pvm", "qvm", "rvm") & !grepl("varies", speed$case), ]
+  d$label <- paste(d$group, d$case, d$impl, sep = " | ")
+  png(file.path("bench", "speed_vm.png"), width = 1200, height = 40 + 22 * nrow(d), res = 110)
+  op <- par(mar = c(4.2, 26, 1, 1))
+  cols <- ifelse(grepl("^ours", d$impl), "steelblue", ifelse(grepl("^floor", d$impl), "grey60", "darkorange"))
+  barplot(rev(d$ns), names.arg = rev(d$label), horiz = TRUE, log = "x", las = 1, col = rev(cols),
+          cex.names = 0.7, xlab = "ns per element (CPU time, log scale)")
+  par(op)
+  dev.off()
+}
+
+## ---------------------------------------------------------------------------------------------
+## RESULTS.md
+w("# Benchmarks: speed and accuracy beside the peers")
+w("")
+w("Generated by `make bench` (bench/run.sh → bench/R/report.R); every figure below comes from one run on one machine.")
+w("")
+w("## Machine and method")
+w("")
+w("- CPU: ", mi[["cpu"]], ", ", mi[["cores"]], " cores; ", mi[["kernel"]], "; ", mi[["r"]], ".")
+w("- Run finished ", mi[["date"]], "; load average at the start ", load_start, ", at the end ", mi[["load"]], ".")
+w("- The machine is shared with other work, so every time is **CPU time of the measuring process** (user + system), not wall-clock time: R timings are the median over 7 blocks of repeated calls (each block ≥ 60 ms, after a warm-up), divided by the elements per call; the C++ timings are Google Benchmark's CPU time, median of 5 repetitions. Load from other processes still inflates CPU time somewhat (shared caches and cores), equally for us and for the peers measured in the same run: compare ratios, not absolute figures from different runs.")
+w("- Our compiled code is built with R's default flags (`", paste(R.version$platform), "`, -O2, no -march); the C++ benchmarks compile src/bessel_i.cpp with the same flags.")
+w("- Floors: `.Call` loops over the same vectors that allocate the same result and make only the libm calls a routine cannot avoid (dvm: one sin and one exp; pvm: one exp for the logistic; qvm: one log for the logit; rvm: one `unif_rand` and one log). What a routine costs above its floor is the overhead it owns.")
+w("- Peers: `circular` ", as.character(utils::packageVersion("circular")), ", base R's `besselI`, GSL (", tryCatch(system("gsl-config --version", intern = TRUE), error = function(e) "?"), "), scipy (accuracy only). References: mpmath at 40 digits (bench/ref/gen_refs.py; the data are checked in beside it).")
+w("")
+w("## Targets")
+w("")
+if (length(targets)) table_md(do.call(rbind, targets))
+w("")
+w("## Von Mises density, per element (n = ", format(speed$n[speed$group == "dvm"][1], big.mark = ","), ")")
+w("")
+w("`ours .Call` calls the registered routine with vectors already recycled; `ours dvm()` is the user-level function with its checks and recycling (absent while the R layer has not landed). `kappa varies` draws κ per element in [0.5, 50], so the log I0e(κ) cache never hits and the series of I0e is paid per element; circular::dvonmises takes a scalar κ only.")
+w("")
+if (!is.null(dvm_rows)) table_md(dvm_rows)
+w("## Von Mises distribution function, quantiles and random values, per element")
+w("")
+w("Ours reads a table of the centred law (`ours .Call`: a 1001-node table built once by the benchmark; `ours pvm()` etc.: the user-level function, which builds its own table per call). circular's `pvonmises` sums a Bessel series per element and `qvonmises` integrates the density inside `uniroot` per element, so they run on fewer elements (column n); the per-element costs compare. At κ ≥ 1e4 circular's `pvonmises` overflows in `besselI` (NaN beyond κ ≈ 700) and `qvonmises` does not finish in minutes: those κ are not timed.")
+w("")
+if (!is.null(pqr_rows)) table_md(pqr_rows)
+w("## Bessel I")
+w("")
+w("### In R, per element (n = ", if (!is.null(speed)) format(speed$n[speed$group == "bessel" & speed$impl == "ours .Call"][1], big.mark = ",") else "?", " for us; base besselI gets 5 elements at ν ≥ 1e4, where it fills floor(ν) + 1 orders per element)")
+w("")
+w("The grid is ν ∈ {0, 2.5, 100, 1e4, 1e6} × x ∈ {1, 100, 1e4}; at large ν those x underflow (exp(-x)·I_ν(x) of 1e-2032 at x = ν = 1e4), and only representable values are timed, so each ν ≥ 100 also gets x = 0.6627·ν (where νη − x ≈ 0: the unscaled value is moderate) and x = ν²/1000 (the scaled value is about e^-500).")
+w("")
+if (!is.null(bes_r)) table_md(bes_r[, 1:8])
+w("### In C++, per call: ours beside GSL's gsl_sf_bessel_Inu_scaled and the region's floor")
+w("")
+w("Floor: the extended-precision calls the region makes by construction, on the point's own arguments — A: logl(x), lgammal(ν+1) (or logl(ν) for Stirling), logl(sum), expl; B: logl(m), logl(q), hypotl, asinhl (or log1pl and logl), log1pl(S), expl; C: logl(x), logl(A), sqrt, expl. Above the floor are the series, the continued fractions and the recurrence.")
+w("")
+if (!is.null(bes_c)) {
+  bc <- bes_c
+  bc$`ours ÷ GSL` <- fmt_x(bc$ours / bc$gsl)
+  bc$`ours ÷ floor` <- fmt_x(bc$ours / bc$floor)
+  bc$ours <- fmt_ns(bc$ours); bc$gsl <- fmt_ns(bc$gsl); bc$floor <- fmt_ns(bc$floor)
+  table_md(bc)
+}
+w("## PC priors, per element (λ = 1)")
+w("")
+w("Quantiles are fixed bisections (100 halvings for the von Mises priors, 120 for the cardioid priors, each halving one evaluation of the distribution function); random values are quantiles of one uniform each. There is no peer in R. The floor of a bisection is its 100–120 evaluations of the distance, so its cost is reported without a separate floor.")
+w("")
+if (!is.null(speed)) {
+  d <- speed[speed$group == "pc", ]
+  if (nrow(d)) {
+    tab <- stats::reshape(d[, c("case", "impl", "ns")], idvar = "case", timevar = "impl", direction = "wide")
+    names(tab) <- sub("^ns\\.", "", names(tab))
+    for (j in 2:ncol(tab)) tab[[j]] <- fmt_ns(tab[[j]])
+    names(tab)[1] <- "family"
+    table_md(tab)
+  }
+}
+w("## Engine routine, command 3, per linear-predictor value")
+w("")
+w("Reached as the engine reaches it: dlopen of the installed Ormathic.so and dlsym of `Ormat_cloglike_lavm` (host/include/ormathic_host.h), 4096 values per call, θ = 1, y = 0.7. Floor per value: link tan: log, exp, log1p; logit: exp, sin, log, exp, log; probit: erf, sin, log, exp (once-per-call work such as tan(y/2) and the normal quantile is in the floor loop too).")
+w("")
+if (!is.null(ecpp)) {
+  parts <- do.call(rbind, strsplit(ecpp$name, "/"))
+  e <- data.frame(impl = parts[, 1], link = sub("link=", "", parts[, 2]), ns = ecpp$ns / 4096)
+  tab <- do.call(rbind, lapply(unique(e$link), function(l) {
+    o <- e$ns[e$impl == "ours" & e$link == l]; f <- e$ns[e$impl == "floor" & e$link == l]
+    data.frame(link = l, `ours per value` = fmt_ns(o), `floor per value` = fmt_ns(f), `ours ÷ floor` = fmt_x(o / f), check.names = FALSE)
+  }))
+  table_md(tab)
+} else {
+  w(paste(readLines(file.path(bench_out, "engine_cpp.txt")), collapse = " "))
+  w("")
+}
+w("## Accuracy")
+w("")
+w("### Bessel I: relative error against mpmath, per region")
+w("")
+w("Points: a log grid x ∈ [0.1, 1e4] × ν ∈ {0, 0.5, 2.5} ∪ [0.1, 1e6], a ring around the radius 287.35 where region C hands over to region B, the line x = 287, and the large-order timing points. Points whose true value is not a normal double are not scored (for the unscaled form that is most of the large-ν grid). `scipy` is `ive` for the scaled and `iv` for the unscaled form. NaN/Inf means the implementation returned a non-finite or NaN value where the true value is a normal double.")
+w("")
+w("![relative error of the scaled Bessel function over (x, ν): ours, base R, scipy](bessel_error.png)")
+w("")
+if (!is.null(bes_acc)) {
+  t <- bes_acc[order(bes_acc$key3, bes_acc$region, bes_acc$impl), ]
+  table_md(data.frame(Form = t$key3, Region = t$region, Implementation = t$impl, points = t$n,
+                      `median rel. error` = fmt_e(t$median), `max rel. error` = fmt_e(t$err), check.names = FALSE))
+}
+w("### Von Mises distribution function and quantiles")
+w("")
+w("Errors against mpmath (quadrature of the density; quantiles by root finding on it). pvm: absolute error of F and relative error of F (relative error is harsh in the far tail, where F is below 1e-16 and both implementations return rounding noise or 0). qvm: absolute error in radians. circular's functions are run only at κ ≤ 100 (see above).")
+w("")
+w("![von Mises p and q errors](vm_accuracy.png)")
+w("")
+if (!is.null(vm_acc)) table_md(data.frame(Routine = vm_acc$Routine, kappa = vm_acc$kappa, Implementation = vm_acc$Implementation,
+                                         points = vm_acc$points, `max abs. error` = fmt_e(vm_acc$max_abs),
+                                         `max rel. error` = fmt_e(vm_acc$max_rel), check.names = FALSE))
+w("### PC priors: largest relative error against mpmath, per family and function")
+w("")
+w("λ ∈ {0.5, 5}; d and p at 5–6 values spanning the parameter range, q at p ∈ {1e-6, 0.01, 0.1, 0.5, 0.9, 0.99}. The reference density is mpmath's derivative of the reference distribution function.")
+w("")
+if (!is.null(pc_acc)) {
+  pw <- pc_worst[order(pc_worst$key1, pc_worst$what), ]
+  table_md(data.frame(family = pw$key1, `function` = pw$what, `max rel. error` = fmt_e(pw$err),
+                      `at (λ, argument)` = paste0("λ = ", pw$key2, ", ", sub("^. ", "", pw$key3)),
+                      check.names = FALSE))
+}
+w("## Profiles")
+w("")
+w("perf samples (cpu-clock) of the routine in a loop, self time per symbol above 1.5 %:")
+w("")
+for (case in c("dvm", "pvm", "qvm", "bessel_B", "bessel_C")) {
+  p <- file.path(bench_out, paste0("profile-", case, ".txt"))
+  if (file.exists(p) && length(readLines(p))) {
+    w("**", case, "**")
+    w("")
+    w("```")
+    md <<- c(md, readLines(p))
+    w("```")
+    w("")
+  }
+}
+notes <- file.path("bench", "NOTES.md")
+if (file.exists(notes)) {
+  md <- c(md, readLines(notes), "")
+}
+w("## Appendix: Bessel grid points where a peer is more accurate than us")
+w("")
+if (!is.null(peer_better)) {
+  pb <- peer_better[order(-peer_better$err_ours), ]
+  w(nrow(pb), " (point, form, peer) pairs out of ", sum(acc$set == "bessel" & acc$impl == "ours") * 2,
+    ". Most differ by an ulp or two; those where ours is above 1e-15 come first.")
+  w("")
+  table_md(data.frame(x = signif(pb$x, 8), nu = signif(pb$nu, 8), Region = pb$region, Form = pb$key3,
+                      Peer = pb$peer, `ours` = fmt_e(pb$err_ours), `peer` = fmt_e(pb$err_peer), check.names = FALSE))
+}
+writeLines(md, file.path("bench", "RESULTS.md"))
+message("wrote bench/RESULTS.md")
