@@ -148,7 +148,7 @@ test_that("a count beyond the parameter vector is refused before anything is all
     for (label in names(counts)) {
       args <- lapply(kinds, valid_value, routine = routine)
       args[[1]] <- counts[[label]]
-      elapsed <- system.time(out <- call_outcome(routine, args))[["elapsed"]]
+      elapsed <- system.time(out <- call_outcome(routine, args), gcFirst = FALSE)[["elapsed"]]
       what <- sprintf("%s with count %s", routine, label)
       expect_identical(out$kind, "error", label = what)
       expect_match(out$message, "must be a double vector of length >= n", fixed = TRUE, label = what)
@@ -212,4 +212,26 @@ test_that("every exported R function survives a wrong type at every argument", {
   }
   expect_identical(problems, character())
   expect_equal(ormat_call("Ormat_C_dvm", 0, 0, 0, FALSE), 1 / (2 * pi))
+})
+
+test_that("results survive a garbage collection at every allocation inside the routines", {
+  # With gctorture every allocation collects first: an object a routine forgot to protect (the
+  # coerced copy of an integer x in C_bessel_i, say) would be freed under its hands. Only routines
+  # that allocate after their result can lose it: C_bessel_i, and the random generators, whose
+  # PutRNGstate writes .Random.seed. The call is built beforehand so that the torture covers
+  # little more than the routine itself.
+  draws <- names(routine_args)[vapply(routine_args, `[`, "", 1) == "count"]
+  for (routine in c("C_bessel_i", draws)) {
+    kinds <- routine_args[[routine]]
+    args <- lapply(kinds, valid_value, routine = routine)
+    if (routine == "C_bessel_i") args[[1]] <- 1:3  # the path that coerces
+    cl <- as.call(c(list(as.name(".Call"), routine), args, PACKAGE = "Ormathic"))
+    set.seed(11)  # the random generators draw the same values twice
+    plain <- eval(cl)
+    set.seed(11)
+    gctorture(TRUE)
+    tortured <- eval(cl)
+    gctorture(FALSE)
+    expect_identical(tortured, plain, label = routine)
+  }
 })
