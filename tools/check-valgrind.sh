@@ -24,13 +24,20 @@ status=0
 ) >"$work/testthat.log" 2>&1 || status=$?
 tail -n 3 "$work/testthat.log"
 
-# One memcheck error is a block of "==pid== " lines between blank ones; keep the blocks that
-# name our shared object or one of our sources.
+# One memcheck error is a block of "==pid== " lines between blank ones; keep the blocks with a
+# frame in our library: "(in .../Ormathic.so)" without debug information, "(vonmises.cpp:30)"
+# with it.
+files=$(cd "$root/src" && ls -- *.cpp *.h | sed 's/[.]/[.]/g' | paste -sd'|' -)
+export OURS_RE="${VALGRIND_OURS_RE:-Ormathic[.]so|[(]($files):[0-9]+[)]}"
 ours=$(cat "$work"/memcheck.*.log |
-  awk '/^==[0-9]+== $/ { if (blk ~ /Ormathic\.so|\/src\/[a-z_0-9]+\.(cpp|h)/ && blk ~ /(Invalid|uninitialised|Uninitialised|Mismatched|overlap|fishy)/) { print blk; n++ } blk = ""; next }
-       { blk = blk $0 "\n" }
-       END { if (blk ~ /Ormathic\.so|\/src\/[a-z_0-9]+\.(cpp|h)/ && blk ~ /(Invalid|uninitialised|Uninitialised|Mismatched|overlap|fishy)/) { print blk; n++ }
-             printf "%d\n", n > "/dev/stderr" }' 2>"$work/ours.count")
+  awk '
+    function judge() {
+      if (blk ~ ENVIRON["OURS_RE"] && blk ~ /(Invalid|[Uu]ninitialised|Mismatched|overlap|fishy|Syscall param)/) { print blk; n++ }
+      blk = ""
+    }
+    /^==[0-9]+== $/ { judge(); next }
+    { blk = blk $0 "\n" }
+    END { judge(); printf "%d\n", n > "/dev/stderr" }' 2>"$work/ours.count")
 n_ours=$(cat "$work/ours.count")
 n_all=$(cat "$work"/memcheck.*.log | grep -E '^==[0-9]+== ERROR SUMMARY' | awk '{ s += $4 } END { print s + 0 }')
 echo "check-valgrind: $n_all memcheck errors in all processes, $n_ours with a frame in Ormathic"
