@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The testthat suite against a copy of the package built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the host tests' ASan/TSan variants. Fails on any report.
+# UndefinedBehaviorSanitizer, then the host tests with their ASan/TSan variants. Fails on any
+# report.
 # Usage: tools/check-asan.sh [WORKDIR]   (default .build/asan; nothing outside it is touched)
 #
 # The sanitizer flags live in a private Makevars file handed to R CMD INSTALL through
@@ -54,11 +55,14 @@ if [ "$status" -ne 0 ] || [ "$reports" -ne 0 ]; then
 fi
 echo "check-asan: testthat under ASan/UBSan clean ($((SECONDS - start)) s)"
 
-# The host tests build their own sanitizer variants; reuse them rather than a second copy.
+# The host tests build their own ASan and TSan variants of the engine library; reuse them. Their
+# first, plain pass loads the R-installed library into an uninstrumented host, which the ASan
+# build above cannot serve, so it gets a plain build of its own.
 if [ -x "$root/host/run-tests.sh" ]; then
   host_start=$SECONDS
-  "$root/host/run-tests.sh" --sanitizers "$lib"
-  echo "check-asan: host sanitizer tests clean ($((SECONDS - host_start)) s)"
+  "$root/tools/install-pkg.sh" "$work/lib-plain" >/dev/null
+  "$root/host/run-tests.sh" "$work/lib-plain"
+  echo "check-asan: host tests with ASan and TSan clean ($((SECONDS - host_start)) s)"
 else
   echo "check-asan: no host tests yet"
 fi
