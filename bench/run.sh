@@ -32,6 +32,12 @@ $CXX $CXXFLAGS -Isrc bench/cpp/bench_bessel.cpp src/bessel_i.cpp -o "$out/build/
   --benchmark_report_aggregates_only=true --benchmark_out="$out/bessel_cpp.csv" \
   --benchmark_out_format=csv >"$out/bessel_cpp.txt" 2>&1
 
+step "table search of pvm/qvm/rvm, current and branch-free (C++)"
+$CXX $CXXFLAGS -Isrc bench/cpp/bench_grid_search.cpp -o "$out/build/bench_grid_search" -lbenchmark -lpthread
+"$out/build/bench_grid_search" --benchmark_min_time=0.1 --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_out="$out/grid_cpp.csv" \
+  --benchmark_out_format=csv >"$out/grid_cpp.txt" 2>&1
+
 step "engine command 3 through the host loader"
 if [ -f host/include/ormathic_host.h ] && [ -f host/src/record.cpp ]; then
   $CXX $CXXFLAGS -Ihost/include bench/cpp/bench_engine.cpp host/src/record.cpp \
@@ -64,6 +70,8 @@ if command -v perf >/dev/null 2>&1; then
 else
   echo "perf not available: no profiles"
 fi
+
+Rscript bench/R/rprof.R
 
 step "report"
 Rscript bench/R/report.R

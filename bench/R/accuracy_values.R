@@ -35,7 +35,12 @@ vk <- as.numeric(vc$kappa)
 vt <- as.numeric(vc$theta)
 for (k in unique(vk)) {
   i <- vk == k
-  if (has_fun("pvm")) add("pvm", vc$kappa[i], vc$theta[i], "", "ours pvm()", fun("pvm")(vt[i], 0, k))
+  if (has_fun("pvm")) {
+    add("pvm", vc$kappa[i], vc$theta[i], "", "ours pvm()", fun("pvm")(vt[i], 0, k))
+    old <- options(Ormathic.grid = "fine")
+    add("pvm", vc$kappa[i], vc$theta[i], "", "ours pvm(), fine table", fun("pvm")(vt[i], 0, k))
+    options(old)
+  }
   if (k <= 100) add("pvm", vc$kappa[i], vc$theta[i], "", "circular::pvonmises",
                     quiet(as.numeric(pvonmises(circ(vt[i]), circ(0), k))))
 }
@@ -44,7 +49,12 @@ qk <- as.numeric(vq$kappa)
 qp <- as.numeric(vq$p)
 for (k in unique(qk)) {
   i <- qk == k
-  if (has_fun("qvm")) add("qvm", vq$kappa[i], vq$p[i], "", "ours qvm()", fun("qvm")(qp[i], 0, k))
+  if (has_fun("qvm")) {
+    add("qvm", vq$kappa[i], vq$p[i], "", "ours qvm()", fun("qvm")(qp[i], 0, k))
+    old <- options(Ormathic.grid = "fine")
+    add("qvm", vq$kappa[i], vq$p[i], "", "ours qvm(), fine table", fun("qvm")(qp[i], 0, k))
+    options(old)
+  }
   if (k <= 100) {
     v <- quiet(as.numeric(qvonmises(qp[i], circ(0), k)))
     add("qvm", vq$kappa[i], vq$p[i], "", "circular::qvonmises", v)

@@ -64,10 +64,20 @@ ns_ormathic <- asNamespace("Ormathic")
 has_fun <- function(name) exists(name, envir = ns_ormathic, inherits = FALSE)
 fun <- function(name) get(name, envir = ns_ormathic, inherits = FALSE)
 
-# The table of the centred von Mises law that the .Call routines read: m angles over [-pi, pi]
-# and the logits of the distribution function there, by its Fourier series. Used for timing the
-# routines on their own (the user-level functions build their own table).
-vm_grid <- function(kappa, m = 1001L) {
+# The table of the centred von Mises law that the .Call routines read: the package's own
+# (vm_grid(), cached per kappa) when it has one, else m angles over [-pi, pi] and the logits of
+# the distribution function there by its Fourier series. Used to time the routines on their own.
+table_for <- function(kappa) {
+  if (has_fun("vm_grid")) {
+    g <- fun("vm_grid")(kappa)
+    return(list(angles = g$angle, logits = g$logit, source = "package table"))
+  }
+  g <- bench_vm_grid(kappa)
+  g$source <- "bench table"
+  g
+}
+
+bench_vm_grid <- function(kappa, m = 1001L) {
   a <- seq(-pi, pi, length.out = m)
   j <- seq_len(200L)
   ratio <- besselI(kappa, j, expon.scaled = TRUE) / besselI(kappa, 0, expon.scaled = TRUE)

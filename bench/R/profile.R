@@ -6,7 +6,7 @@ n <- 1e5
 set.seed(1)
 theta <- runif(n, -pi, pi)
 mu <- rep(0.3, n)
-g <- vm_grid(2)
+g <- table_for(2)
 pr <- runif(n)
 f <- switch(case,
   dvm = function() .Call("Ormat_C_dvm", theta, mu, rep(2, n), FALSE, PACKAGE = "Ormathic"),

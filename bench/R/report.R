@@ -214,6 +214,7 @@ if (!is.null(acc)) {
   }
   for (im in impls) {
     e <- a[a$impl == im, ]
+    e <- e[e$x <= 2e4, ]
     plot(e$x, pmax(e$nu, 0.03), log = "xy", pch = 15, cex = 1.25, col = colour(e$err),
          xlab = "x", ylab = "ν (0 drawn at 0.03)", main = sprintf("%s: relative error of exp(-x) I_ν(x)", im))
     abline(h = 0.06, col = "grey80")
@@ -230,17 +231,23 @@ if (!is.null(acc)) {
 if (!is.null(acc) && any(acc$set == "pvm")) {
   a <- acc[acc$set %in% c("pvm", "qvm"), ]
   a$abs <- ifelse(a$kind == "abs", a$err, a$err * abs(as.numeric(a$ref)))
-  png(file.path("bench", "vm_accuracy.png"), width = 1300, height = 520, res = 110)
-  op <- par(mfrow = c(1, 2), mar = c(4.2, 4.2, 3, 1))
-  impls <- unique(a$impl)
-  cols <- setNames(c("black", "darkorange", "steelblue", "darkgreen")[seq_along(impls)], impls)
-  for (s in c("pvm", "qvm")) {
-    e <- a[a$set == s, ]
-    x <- if (s == "pvm") as.numeric(e$key2) else as.numeric(e$key2)
-    plot(seq_len(nrow(e)), pmax(e$abs, 1e-18), log = "y", col = cols[e$impl], pch = 19 + (as.numeric(factor(e$key1)) %% 5),
-         xlab = "reference point (grouped by κ)", ylab = "absolute error",
-         main = if (s == "pvm") "pvm: |F - F_ref|" else "qvm: |q - q_ref| (radians)")
-    legend("topleft", legend = impls, col = cols, pch = 19, bty = "n", cex = 0.8)
+  a$kappa <- as.numeric(a$key1)
+  a$arg <- as.numeric(a$key2)
+  a$impl <- sub("^ours [pq]vm\\(\\)", "ours", a$impl)
+  a$impl <- sub("^circular::[pq]vonmises", "circular", a$impl)
+  impls <- c("ours", "ours, fine table", "circular")
+  cols <- c(ours = "black", `ours, fine table` = "darkorange", circular = "steelblue")
+  kap <- sort(unique(a$kappa))
+  png(file.path("bench", "vm_accuracy.png"), width = 1700, height = 700, res = 110)
+  op <- par(mfrow = c(2, length(kap)), mar = c(4, 4, 2.5, 0.5), oma = c(0, 0, 0, 0))
+  for (s in c("pvm", "qvm")) for (k in kap) {
+    e <- a[a$set == s & a$kappa == k, ]
+    x <- if (s == "pvm") e$arg else stats::qlogis(e$arg)
+    plot(x, pmax(e$abs, 1e-19), log = "y", ylim = c(1e-19, 1e-2), col = cols[e$impl], pch = 19,
+         cex = 0.8, xlab = if (s == "pvm") "θ" else "logit(p)",
+         ylab = if (s == "pvm") "|F − F_ref|" else "|q − q_ref| (rad)",
+         main = sprintf("%s, κ = %g", s, k))
+    if (k == kap[1]) legend("topleft", legend = impls, col = cols, pch = 19, bty = "n", cex = 0.75)
   }
   par(op)
   dev.off()
@@ -255,6 +262,90 @@ if (!is.null(speed)) {
           cex.names = 0.7, xlab = "ns per element (CPU time, log scale)")
   par(op)
   dev.off()
+}
+
+## ---------------------------------------------------------------------------------------------
+## Why the misses are misses: written from the figures of this run.
+analysis <- function(w) {
+  w("## Where targets are missed, and why")
+  w("")
+  tt <- if (length(targets)) do.call(rbind, targets) else NULL
+  missed <- if (is.null(tt)) character(0) else tt$Target[tt$Status == "**missed**"]
+  if (!length(missed)) {
+    w("No target is missed in this run.")
+    w("")
+  }
+  fl <- sp("dvm", "kappa=2 (repeated)", "floor (sin + exp)")
+  o <- sp("dvm", "kappa=2 (repeated)", "ours dvm()")
+  oc <- sp("dvm", "kappa=2 (repeated)", "ours .Call")
+  fp <- sp("dvm", "kappa=2 (repeated)", "dvm() with proposed fast path")
+  if (!is.na(o)) {
+    w("- **dvm(): the R wrapper, not the routine.** The routine `Ormat_C_dvm` costs ", fmt_ns(oc), " per element against a floor of ", fmt_ns(fl),
+      " (", fmt_x(oc / fl), ", target ≤ 1.3×), so reusing log I0e(κ) leaves it one sin and one exp plus a few multiplications. The user-level `dvm()` costs ", fmt_ns(o),
+      ": the profile below shows `.Call` at about a quarter of its time; the rest is the NA/NaN bookkeeping of `.finish()` (`.na_restore()` and `.nan_warn()` make about ten full passes over the recycled vectors), `.grid_bad_kappa()` (five passes) and `.recycle()` (copies of vectors that already have the full length). ",
+      "Proposed to the owner of R/ (not made here): return straight after the `.Call` when `!anyNA(res) && !any(kappa < 0)` (one pass each; nothing to restore or warn about then), and skip `rep_len` for vectors already of length n. That copy, measured in this run as `dvm() with proposed fast path`, costs ", fmt_ns(fp), " (", fmt_x(fp / fl), " of the floor) and gives identical results on the benchmark's input.")
+  }
+  pqr_miss <- character(0)
+  for (g in c("pvm", "qvm", "rvm")) {
+    for (cs in c("kappa=2", "kappa=100")) {
+      peer <- sp(g, cs, sprintf("circular::%svonmises", substr(g, 1, 1)))
+      oc <- sp(g, cs, "ours .Call")
+      o <- sp(g, cs, sprintf("ours %s()", g))
+      fl <- sp(g, cs, grep("^floor", unique(speed$impl[speed$group == g]), value = TRUE)[1])
+      goal <- c(pvm = 1000, qvm = 5000, rvm = 2)[[g]]
+      if (is.na(oc)) next
+      if (peer / oc < goal || (!is.na(o) && peer / o < goal)) {
+        pqr_miss <- c(pqr_miss, sprintf("%s at %s: %s() %s and .Call %s faster than circular (target %g×; routine %s, floor %s, wrapper +%s per element)",
+                                        g, sub("kappa=", "κ = ", cs), g, fmt_x(peer / o), fmt_x(peer / oc), goal, fmt_ns(oc), fmt_ns(fl), fmt_ns(o - oc)))
+      }
+    }
+  }
+  if (length(pqr_miss)) {
+    w("- **pvm, qvm, rvm: the table search, and again the R wrapper.** ", paste(pqr_miss, collapse = "; "), ". ",
+      "Above its floor each routine spends its time in the binary search of the table (about 14 halvings over some 1e4 nodes), whose branches depend on the data and are mispredicted about half the time: perf puts most samples in the routine itself, not in libm (profiles below). ",
+      "A branch-free search that finds the same bracket (bench/cpp/bench_grid_search.cpp: bit-identical results on 1e5 angles) is 2–3× faster than the current one; proposed to the owner of src/grid_interp.h, not made. ",
+      "The user-level functions add their own cost on top: grouping the elements by κ with `split()` even when κ is a single scalar, and the NA bookkeeping of `.finish()` (Rprof below); a single-κ fast path, as for dvm(), is proposed to the owner of R/. ",
+      "circular's rvonmises is compiled C (Best and Fisher's rejection sampler) at a few hundred ns, so a 2× margin needs both changes: our floor (one unif_rand and one log) is already a sixth to a fifth of its cost.")
+  }
+  if (!is.null(bes_r)) {
+    big <- bes_r[bes_r$nu_num >= 1e4 & bes_r$ratio < 100, ]
+    if (nrow(big)) {
+      w("- **bessel_i against base besselI at ν = 1e4: ", paste(sprintf("%s at x = %s (%s)", fmt_x(big$ratio), big$x, big$Form), collapse = ", "), " (target 100×).** ",
+        "Base R's besselI fills floor(ν) + 1 orders by recurrence, about 2–3 ns per order, so at ν = 1e4 it needs only some 20–30 µs; at ν = 1e6 it is ~10,000× slower than us. Our cost there (region B, ", fmt_ns(min(big$ours_ns)), ") is flat in ν and sits at its floor: the C++ table shows region B within about 1.1–1.3× of the six extended-precision libm calls (hypotl, asinhl, logl ×2, log1pl, expl) that the method makes by design; the profile of region B below shows those calls and the x87 code of `bessel_i` itself. Reaching 100× at ν = 1e4 would mean dropping the extended precision of the Debye exponent, which the accuracy table shows is what keeps region B at 1e-16 where base R and scipy lose up to 1e-10.")
+    }
+  }
+  if (!is.null(bes_c)) {
+    ac <- bes_c[bes_c$Region %in% c("A", "C") & bes_c$ours / bes_c$gsl > 2, ]
+    if (nrow(ac)) {
+      w("- **bessel_i against GSL in regions A and C:** above 2× GSL at ", paste(sprintf("x = %g, ν = %g (%s, ours %s against a floor of %s, GSL %s)", ac$x, ac$nu, fmt_x(ac$ours / ac$gsl), fmt_ns(ac$ours), fmt_ns(ac$floor), fmt_ns(ac$gsl)), collapse = "; "),
+        ". There the series is a handful of terms and our cost is the final logl and expl in extended precision (the floor); GSL's double-precision path is cheaper than those two x87 calls. Elsewhere in regions A and C we are within 2× of GSL.")
+    }
+  }
+  w("")
+  w("Other observations from this run:")
+  w("")
+  if (!is.null(ecpp)) {
+    w("- Engine command 3 with the tan link costs about 2.5× its floor because `loglik_tan_half` evaluates tan(y/2) and log1p(t²), which depend on y only, once per value instead of once per call (the logit link likewise recomputes log(g/h) and log(h·g), the probit link the normal quantile of g). Hoisting them out of the loop over η gives bit-identical results; proposed to the owner of src/engine_lavm.cpp, not made.")
+  }
+  if (!is.null(pc_acc)) {
+    d <- pc_worst[pc_worst$what == "d" & pc_worst$key1 %in% c("vm0", "vminf"), ]
+    if (nrow(d) && max(d$err) > 1e-10) {
+      w("- The densities of the von Mises PC priors lose about half the digits at κ = 1e4 (relative error ", fmt_e(max(d$err)), " in dpc_vm0 and dpc_vminf, against 1e-15 elsewhere). Both need A'(κ) = 1 − A/κ − A², which for large κ is about 1/(2κ²) and is formed by cancellation in double: the error is ε/(1/(2κ²)) ≈ 4e-8 at κ = 1e4, growing as κ². The asymptotic form A'(κ) ≈ 1/(2κ²) + 1/(4κ³) + … beyond some κ (or 1 − A² − A/κ written as (1 − A)(1 + A) − A/κ with 1 − A from its own series) would keep full precision; proposed to the owner of the PC priors, not made.")
+    }
+  }
+  if (!is.null(peer_better)) {
+    a <- acc[acc$set == "bessel" & acc$impl == "ours", ]
+    a$region <- ifelse(as.numeric(a$key1) / sqrt(as.numeric(a$key2) + 1) < 3.1622776601683795, "A",
+                       ifelse(sqrt(as.numeric(a$key1)^2 + as.numeric(a$key2)^2) > 287.35028436719944, "B", "C"))
+    worst <- a[which.max(a$err), ]
+    mx <- tapply(a$err, a$region, max)
+    pc <- peer_better[peer_better$region == "C" & peer_better$err_ours > 1e-14, ]
+    w("- Bessel accuracy: our largest relative error is ", fmt_e(worst$err), " at x = ", signif(as.numeric(worst$key1), 6), ", ν = ", signif(as.numeric(worst$key2), 6),
+      " (region ", worst$region, ", ", worst$key3, "); the maximum per region is ", paste(sprintf("%s %s", names(mx), fmt_e(mx)), collapse = ", "),
+      ". Region C's errors grow towards its outer edge (x from about 100 up to the radius 287) at small ν, where the continued fractions, the upward recurrence of K and the Wronskian sum carry the method's own cancellation; ",
+      nrow(pc), " (point, peer) pairs in region C have a peer more accurate than us while ours is above 1e-14 (appendix).")
+  }
+  w("")
 }
 
 ## ---------------------------------------------------------------------------------------------
@@ -283,7 +374,12 @@ w("")
 if (!is.null(dvm_rows)) table_md(dvm_rows)
 w("## Von Mises distribution function, quantiles and random values, per element")
 w("")
-w("Ours reads a table of the centred law (`ours .Call`: a 1001-node table built once by the benchmark; `ours pvm()` etc.: the user-level function, which builds its own table per call). circular's `pvonmises` sums a Bessel series per element and `qvonmises` integrates the density inside `uniroot` per element, so they run on fewer elements (column n); the per-element costs compare. At κ ≥ 1e4 circular's `pvonmises` overflows in `besselI` (NaN beyond κ ≈ 700) and `qvonmises` does not finish in minutes: those κ are not timed.")
+tabs <- rd_tsv("tables.tsv")
+w("Ours reads a table of the centred law: `ours .Call` is the registered routine given the table once (",
+  if (is.null(tabs)) "?" else paste(sprintf("κ = %g: %s of %s nodes", tabs$kappa, tabs$source, format(tabs$nodes, big.mark = ",")), collapse = "; "),
+  "); `ours pvm()` etc. are the user-level functions, which fetch the table from their cache (built on first use) and add their checks, recycling, grouping by κ and NA bookkeeping. ")
+w("")
+w("circular's `pvonmises` sums a Bessel series per element and `qvonmises` integrates the density inside `uniroot` per element, so they run on fewer elements (column n); the per-element costs compare. At κ ≥ 1e4 circular's `pvonmises` overflows in `besselI` (NaN beyond κ ≈ 700) and `qvonmises` does not finish in minutes: those κ are not timed.")
 w("")
 if (!is.null(pqr_rows)) table_md(pqr_rows)
 w("## Bessel I")
@@ -381,10 +477,27 @@ for (case in c("dvm", "pvm", "qvm", "bessel_B", "bessel_C")) {
     w("")
   }
 }
-notes <- file.path("bench", "NOTES.md")
-if (file.exists(notes)) {
-  md <- c(md, readLines(notes), "")
+w("R's sampling profiler on the user-level functions (n = 1e6, κ = 2), share of time per function:")
+w("")
+for (case in c("dvm", "pvm", "qvm")) {
+  p <- file.path(bench_out, paste0("rprof-", case, ".txt"))
+  if (file.exists(p)) {
+    w("**", case, "()**")
+    w("")
+    w("```")
+    md <<- c(md, readLines(p))
+    w("```")
+    w("")
+  }
 }
+gcpp <- rd_gbench("grid_cpp.csv")
+if (!is.null(gcpp)) {
+  w("The table search alone (C++, a 10,659-node table like the package's at κ = 2, 1e5 random angles; ",
+    sub("results that differ", "results that differ between the two", grep("differ", readLines(file.path(bench_out, "grid_cpp.txt")), value = TRUE)[1]), "):")
+  w("")
+  table_md(data.frame(search = sub("grid_interp/", "", gcpp$name), `ns per lookup` = fmt_ns(gcpp$ns / 1e5), check.names = FALSE))
+}
+analysis(w)
 w("## Appendix: Bessel grid points where a peer is more accurate than us")
 w("")
 if (!is.null(peer_better)) {

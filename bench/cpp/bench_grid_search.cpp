@@ -1,0 +1,88 @@
+// Where pvm, qvm and rvm spend their time: the binary search of grid_interp over a table the size
+// of the package's (about 1e4 nodes), against a branch-free search that finds the same bracket.
+// The routine's search branches on data the predictor cannot guess (about 14 mispredicted
+// branches per element); the branch-free form uses conditional moves. Both interpolate with the
+// same arithmetic, and the benchmark checks that they agree bit for bit before timing.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "grid_interp.h"
+
+namespace {
+
+// Same contract as ormathic::grid_interp for an ascending NaN-free table: an exact node hit
+// returns its paired value, otherwise the bracketing nodes are interpolated.
+inline double grid_interp_branchfree(double x, const double* v, const double* w, int m) {
+  if (std::isnan(x)) return x;
+  if (x <= v[0]) return w[0];
+  if (x >= v[m - 1]) return w[m - 1];
+  const double* base = v;
+  int len = m;
+  while (len > 1) {
+    const int half = len / 2;
+    base = (base[half] < x) ? base + half : base;
+    len -= half;
+  }
+  const int j = static_cast<int>(base - v);  // v[j] < x <= v[j + 1]
+  const int k = j + 1;
+  if (v[k] == x) return w[k];
+  return ((w[k] - w[j]) * (x - v[j])) / (v[k] - v[j]) + w[j];
+}
+
+struct Table {
+  std::vector<double> angle, logit, x;
+};
+
+const Table& table() {
+  static const Table t = [] {
+    Table t;
+    const int m = 10659;  // the package's default table at kappa = 2
+    for (int i = 0; i < m; ++i) {
+      const double a = -M_PI + 2 * M_PI * i / (m - 1);
+      t.angle.push_back(a);
+      t.logit.push_back(3 * std::sinh(a));
+    }
+    std::mt19937_64 gen(7);
+    std::uniform_real_distribution<double> u(-M_PI, M_PI);
+    for (int i = 0; i < 100000; ++i) t.x.push_back(u(gen));
+    return t;
+  }();
+  return t;
+}
+
+template <double (*F)(double, const double*, const double*, int)>
+void search(benchmark::State& st) {
+  const Table& t = table();
+  const int m = static_cast<int>(t.angle.size());
+  for (auto _ : st) {
+    double s = 0;
+    for (double x : t.x) s += F(x, t.angle.data(), t.logit.data(), m);
+    benchmark::DoNotOptimize(s);
+  }
+  st.SetItemsProcessed(st.iterations() * t.x.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Table& t = table();
+  const int m = static_cast<int>(t.angle.size());
+  std::size_t differ = 0;
+  for (double x : t.x) {
+    const double a = ormathic::grid_interp(x, t.angle.data(), t.logit.data(), m);
+    const double b = grid_interp_branchfree(x, t.angle.data(), t.logit.data(), m);
+    differ += std::memcmp(&a, &b, sizeof a) != 0;
+  }
+  std::printf("results that differ: %zu of %zu\n", differ, t.x.size());
+  benchmark::RegisterBenchmark("grid_interp/current", search<ormathic::grid_interp>);
+  benchmark::RegisterBenchmark("grid_interp/branchfree", search<grid_interp_branchfree>);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
