@@ -1,2 +1,0 @@
-# Package-level definitions.
-NULL
