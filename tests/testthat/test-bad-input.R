@@ -235,3 +235,26 @@ test_that("results survive a garbage collection at every allocation inside the r
     expect_identical(tortured, plain, label = routine)
   }
 })
+
+test_that("every routine reads its vectors only up to their declared lengths", {
+  # Vectors of more than 16 doubles get a heap block of their own from R, so under
+  # tools/check-asan.sh a read past the end of one of these hits a redzone (R's pools for
+  # smaller vectors would hide it). Values at the edges of the number line are mixed in.
+  n <- 300L
+  edge <- c(NA, NaN, Inf, -Inf, 0, -0, 5e-324, .Machine$double.xmax, -pi, pi, 1e-300, 1e300)
+  spread <- function(lo, hi) c(edge, seq(lo, hi, length.out = n - length(edge)))
+  angles <- seq(-pi, pi, length.out = n)
+  logits <- seq(-30, 30, length.out = n)
+  set.seed(5)
+  for (routine in setdiff(names(routine_args), "C_bessel_i")) {
+    kinds <- routine_args[[routine]]
+    args <- lapply(kinds, function(kind) switch(kind,
+      first = sample(spread(-4, 4)), par = sample(spread(0, 3)), switch = TRUE, count = n,
+      angles = angles, logits = logits))
+    out <- call_outcome(routine, args)
+    expect_identical(out$kind, "value", label = routine)
+    expect_length(out$value, n)
+  }
+  out <- call_outcome("C_bessel_i", list(sample(spread(-50, 800)), 2, FALSE))
+  expect_length(out$value, n)
+})
