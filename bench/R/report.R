@@ -187,6 +187,17 @@ if (!is.null(acc)) {
     vm_acc <- vm_acc[order(vm_acc$Routine, vm_acc$kappa, vm_acc$Implementation), ]
   }
 }
+if (!is.null(vm_acc)) {
+  for (g in c("pvm", "qvm")) {
+    e <- vm_acc[vm_acc$Routine == g & vm_acc$kappa <= 100, ]
+    if (!nrow(e)) next
+    pick <- function(pat) { v <- e$max_abs[grepl(pat, e$Implementation)]; if (length(v)) max(v) else NA }
+    target(sprintf("%s accuracy, κ ≤ 100 (largest absolute error%s)", g, if (g == "qvm") ", radians" else ""),
+           "report beside circular",
+           sprintf("ours %s (fine table %s); circular %s", fmt_e(pick("^ours [pq]vm\\(\\)$")), fmt_e(pick("fine")), fmt_e(pick("^circular"))), NA)
+    targets[[length(targets)]]$Status <- "reported"
+  }
+}
 pc_acc <- NULL
 if (!is.null(acc)) {
   a <- acc[acc$set == "pc", ]
@@ -310,8 +321,14 @@ analysis <- function(w) {
   if (!is.null(bes_r)) {
     big <- bes_r[bes_r$nu_num >= 1e4 & bes_r$ratio < 100, ]
     if (nrow(big)) {
-      w("- **bessel_i against base besselI at ν = 1e4: ", paste(sprintf("%s at x = %s (%s)", fmt_x(big$ratio), big$x, big$Form), collapse = ", "), " (target 100×).** ",
-        "Base R's besselI fills floor(ν) + 1 orders by recurrence, about 2–3 ns per order, so at ν = 1e4 it needs only some 20–30 µs; at ν = 1e6 it is ~10,000× slower than us. Our cost there (region B, ", fmt_ns(min(big$ours_ns)), ") is flat in ν and sits at its floor: the C++ table shows region B within about 1.1–1.3× of the six extended-precision libm calls (hypotl, asinhl, logl ×2, log1pl, expl) that the method makes by design; the profile of region B below shows those calls and the x87 code of `bessel_i` itself. Reaching 100× at ν = 1e4 would mean dropping the extended precision of the Debye exponent, which the accuracy table shows is what keeps region B at 1e-16 where base R and scipy lose up to 1e-10.")
+      b6 <- bes_r[bes_r$nu_num >= 1e6, ]
+      bB <- if (!is.null(bes_c)) bes_c[bes_c$Region == "B", ] else NULL
+      w("- **bessel_i against base besselI at ν = 1e4: ", paste(sprintf("%s at x = %s (%s)", fmt_x(big$ratio), signif(as.numeric(big$x), 6), big$Form), collapse = ", "), " (target 100×).** ",
+        "Base R's besselI fills floor(ν) + 1 orders by recurrence, so at ν = 1e4 it costs ", paste(big$`base besselI`, collapse = " and "), " per element, a few ns per order",
+        if (nrow(b6)) sprintf("; at ν = 1e6 it is %s slower than us", paste(fmt_x(b6$ratio), collapse = " and ")) else "", ". ",
+        "Our cost there (region B, ", fmt_ns(min(big$ours_ns)), ") is flat in ν and close to its floor",
+        if (!is.null(bB) && nrow(bB)) sprintf(" (C++: region B costs %s to %s of the six extended-precision libm calls — hypotl, asinhl or log1pl, logl ×2, log1pl, expl — that the method makes by design)", fmt_x(min(bB$ours / bB$floor)), fmt_x(max(bB$ours / bB$floor))) else "",
+        "; the perf profile of region B below shows those calls and the x87 code of `bessel_i` itself. Reaching 100× at ν = 1e4 would mean giving up the extended precision of the Debye exponent, which is what keeps region B near 1e-16 (accuracy table) where base R and scipy lose digits.")
     }
   }
   if (!is.null(bes_c)) {
@@ -325,25 +342,34 @@ analysis <- function(w) {
   w("Other observations from this run:")
   w("")
   if (!is.null(ecpp)) {
-    w("- Engine command 3 with the tan link costs about 2.5× its floor because `loglik_tan_half` evaluates tan(y/2) and log1p(t²), which depend on y only, once per value instead of once per call (the logit link likewise recomputes log(g/h) and log(h·g), the probit link the normal quantile of g). Hoisting them out of the loop over η gives bit-identical results; proposed to the owner of src/engine_lavm.cpp, not made.")
+    parts <- do.call(rbind, strsplit(ecpp$name, "/"))
+    r_tan <- ecpp$ns[parts[, 1] == "ours" & parts[, 2] == "link=tan"] / ecpp$ns[parts[, 1] == "floor" & parts[, 2] == "link=tan"]
+    w("- Engine command 3 with the tan link costs ", fmt_x(r_tan), " its floor because `loglik_tan_half` evaluates tan(y/2) and log1p(t²), which depend on y only, once per value instead of once per call (the logit link likewise recomputes log(g/h) and log(h·g), the probit link the normal quantile of g). Hoisting them out of the loop over η gives bit-identical results; proposed to the owner of src/engine_lavm.cpp, not made.")
   }
   if (!is.null(pc_acc)) {
-    d <- pc_worst[pc_worst$what == "d" & pc_worst$key1 %in% c("vm0", "vminf"), ]
-    if (nrow(d) && max(d$err) > 1e-10) {
-      w("- The densities of the von Mises PC priors lose about half the digits at κ = 1e4 (relative error ", fmt_e(max(d$err)), " in dpc_vm0 and dpc_vminf, against 1e-15 elsewhere). Both need A'(κ) = 1 − A/κ − A², which for large κ is about 1/(2κ²) and is formed by cancellation in double: the error is ε/(1/(2κ²)) ≈ 4e-8 at κ = 1e4, growing as κ². The asymptotic form A'(κ) ≈ 1/(2κ²) + 1/(4κ³) + … beyond some κ (or 1 − A² − A/κ written as (1 − A)(1 + A) − A/κ with 1 − A from its own series) would keep full precision; proposed to the owner of the PC priors, not made.")
+    a <- acc[acc$set == "pc" & acc$key1 %in% c("vm0", "vminf"), ]
+    a$what <- sub(" .*", "", a$key3)
+    a$arg <- as.numeric(sub("^. ", "", a$key3))
+    big_k <- a[a$what == "d" & a$arg >= 1e3, ]
+    small_k <- a[a$what %in% c("d", "p") & a$arg <= 1e-2 & a$key1 == "vm0", ]
+    if (nrow(big_k) && max(big_k$err) > 1e-10) {
+      w("- The von Mises PC priors lose digits inside their exact branch, which the switch points fix at κ ∈ [1e-4, 1e5]: the densities reach a relative error of ", fmt_e(max(big_k$err)), " at κ = 1e4 (both dpc_vm0 and dpc_vminf), because A'(κ) = (1 − A²) − A/κ is about 1/(2κ²) there and is formed by cancellation in double (ε·2κ² ≈ 4e-8 at κ = 1e4, growing as κ² up to the switch at 1e5)",
+        if (nrow(small_k)) sprintf("; and dpc_vm0/ppc_vm0 reach %s at κ = 1e-3, where KLD = (κA − κ) − log I0e(κ) ≈ κ²/4 is a difference of terms of size κ", fmt_e(max(small_k$err))) else "",
+        ". The large-κ expansion in 1/κ already in the code is accurate to about κ^-6 (1e-18 at κ = 1e3) and the small-κ series, with two or three more terms, could take over up to κ ≈ 1e-2; moving the two switch points there would keep every value near 1e-15. That changes results bit for bit at those κ, so it is the lead's call: proposed, not made.")
     }
   }
   if (!is.null(peer_better)) {
     a <- acc[acc$set == "bessel" & acc$impl == "ours", ]
     a$region <- ifelse(as.numeric(a$key1) / sqrt(as.numeric(a$key2) + 1) < 3.1622776601683795, "A",
                        ifelse(sqrt(as.numeric(a$key1)^2 + as.numeric(a$key2)^2) > 287.35028436719944, "B", "C"))
-    worst <- a[which.max(a$err), ]
-    mx <- tapply(a$err, a$region, max)
+    worst <- do.call(rbind, lapply(split(a, a$region), function(e) e[which.max(e$err), ]))
     pc <- peer_better[peer_better$region == "C" & peer_better$err_ours > 1e-14, ]
-    w("- Bessel accuracy: our largest relative error is ", fmt_e(worst$err), " at x = ", signif(as.numeric(worst$key1), 6), ", ν = ", signif(as.numeric(worst$key2), 6),
-      " (region ", worst$region, ", ", worst$key3, "); the maximum per region is ", paste(sprintf("%s %s", names(mx), fmt_e(mx)), collapse = ", "),
-      ". Region C's errors grow towards its outer edge (x from about 100 up to the radius 287) at small ν, where the continued fractions, the upward recurrence of K and the Wronskian sum carry the method's own cancellation; ",
-      nrow(pc), " (point, peer) pairs in region C have a peer more accurate than us while ours is above 1e-14 (appendix).")
+    w("- Bessel accuracy: our largest relative error per region is ",
+      paste(sprintf("%s %s (x = %s, ν = %s, %s)", worst$region, fmt_e(worst$err), signif(as.numeric(worst$key1), 6),
+                    signif(as.numeric(worst$key2), 6), worst$key3), collapse = "; "), ". ",
+      "Region C's errors grow towards its outer edge (x from about 100 up to the radius 287) at small ν, where the continued fractions, the upward recurrence of K and the Wronskian sum carry the method's own cancellation; ",
+      nrow(pc), " (point, peer) pairs in region C have a peer more accurate than us while ours is above 1e-14 (appendix). ",
+      "In region B the unscaled form at x < ν forms its exponent ν(σ − δ) as a difference of terms of size ν in extended precision, so its relative error is of order ν·2^-64 (about 1e-13 at ν = 1e6); that is the loss which result code 5 and its warning report once it passes 1e-10 (ν above about 1e8). The scaled form has no such difference.")
   }
   w("")
 }
@@ -367,9 +393,10 @@ w("## Targets")
 w("")
 if (length(targets)) table_md(do.call(rbind, targets))
 w("")
+analysis(w)
 w("## Von Mises density, per element (n = ", format(speed$n[speed$group == "dvm"][1], big.mark = ","), ")")
 w("")
-w("`ours .Call` calls the registered routine with vectors already recycled; `ours dvm()` is the user-level function with its checks and recycling (absent while the R layer has not landed). `kappa varies` draws κ per element in [0.5, 50], so the log I0e(κ) cache never hits and the series of I0e is paid per element; circular::dvonmises takes a scalar κ only.")
+w("`ours .Call` calls the registered routine with vectors already recycled; `ours dvm()` is the user-level function with its checks and recycling. `kappa varies` draws κ per element in [0.5, 50], so the log I0e(κ) cache never hits and the series of I0e is paid per element; circular::dvonmises takes a scalar κ only.")
 w("")
 if (!is.null(dvm_rows)) table_md(dvm_rows)
 w("## Von Mises distribution function, quantiles and random values, per element")
@@ -379,7 +406,7 @@ w("Ours reads a table of the centred law: `ours .Call` is the registered routine
   if (is.null(tabs)) "?" else paste(sprintf("κ = %g: %s of %s nodes", tabs$kappa, tabs$source, format(tabs$nodes, big.mark = ",")), collapse = "; "),
   "); `ours pvm()` etc. are the user-level functions, which fetch the table from their cache (built on first use) and add their checks, recycling, grouping by κ and NA bookkeeping. ")
 w("")
-w("circular's `pvonmises` sums a Bessel series per element and `qvonmises` integrates the density inside `uniroot` per element, so they run on fewer elements (column n); the per-element costs compare. At κ ≥ 1e4 circular's `pvonmises` overflows in `besselI` (NaN beyond κ ≈ 700) and `qvonmises` does not finish in minutes: those κ are not timed.")
+w("circular's `pvonmises` sums a Bessel series per element and `qvonmises` integrates the density inside `uniroot` per element, so they run on fewer elements (column n); the per-element costs compare. Larger κ are not timed for the peers: `pvonmises` sums besselI(κ, p)·sin(pq)/p until a term is below 1e-20, and above κ ≈ 700 besselI overflows, so the loop does not end (a single `pvonmises(0.01, 0, 800)` had not returned after 100 s when checked by hand on this machine); `qvonmises` integrates the density per uniroot step and is slower still. Our routines cost the same at κ = 1e4 as at κ = 2 (same table search).")
 w("")
 if (!is.null(pqr_rows)) table_md(pqr_rows)
 w("## Bessel I")
@@ -445,7 +472,7 @@ if (!is.null(bes_acc)) {
 }
 w("### Von Mises distribution function and quantiles")
 w("")
-w("Errors against mpmath (quadrature of the density; quantiles by root finding on it). pvm: absolute error of F and relative error of F (relative error is harsh in the far tail, where F is below 1e-16 and both implementations return rounding noise or 0). qvm: absolute error in radians. circular's functions are run only at κ ≤ 100 (see above).")
+w("Errors against mpmath (quadrature of the density; quantiles by root finding on it). pvm: absolute error of F and relative error of F (relative error is harsh in the far tail, where F is below 1e-16 and both implementations return rounding noise or 0). qvm: absolute error in radians. circular's functions are run only at κ ≤ 100 (see above). Points at the floor of a panel (1e-19) are exact.")
 w("")
 w("![von Mises p and q errors](vm_accuracy.png)")
 w("")
@@ -497,7 +524,6 @@ if (!is.null(gcpp)) {
   w("")
   table_md(data.frame(search = sub("grid_interp/", "", gcpp$name), `ns per lookup` = fmt_ns(gcpp$ns / 1e5), check.names = FALSE))
 }
-analysis(w)
 w("## Appendix: Bessel grid points where a peer is more accurate than us")
 w("")
 if (!is.null(peer_better)) {

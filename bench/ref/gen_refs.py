@@ -95,18 +95,27 @@ def scaled_bessel(x, nu):
     return mp.besseli(mp.mpf(nu), mp.mpf(x), maxterms=10**6) * mp.exp(-mp.mpf(x))
 
 
-def vm_cdf(theta, kappa):
+def vm_cdf(theta, kappa, width=mp.mpf("0.25")):
+    """F(theta) of the centred law from -pi. Upper half by symmetry, F(theta) = 1 - F(-theta).
+    In the lower half the integrand rises monotonically to theta over up to thousands of orders
+    of magnitude, so Gauss-Legendre runs on short pieces, `width` times the local scale on which
+    the integrand changes by a factor e, back from theta until it has fallen by e^-110 (below
+    that the remainder does not reach the 40 digits carried). Halving the width from 0.5 to 0.25
+    changes the result by about 1e-19 relative."""
+    theta = mp.mpf(theta)
+    if theta > 0:
+        return 1 - vm_cdf(-theta, kappa, width)
     k = mp.mpf(kappa)
     f = lambda t: mp.exp(k * (mp.cos(t) - 1))
     norm = 2 * mp.pi * mp.besseli(0, k) * mp.exp(-k)
-    pts = [-mp.pi]
-    s = 1 / mp.sqrt(k)
-    for z in (-20, -6, -2, 0, 2, 6, 20):
-        c = z * s
-        if -mp.pi < c < theta:
-            pts.append(c)
-    pts.append(mp.mpf(theta))
-    return mp.quad(f, pts) / norm
+    top = k * (mp.cos(theta) - 1)
+    pts = [theta]
+    while pts[-1] > -mp.pi and k * (mp.cos(pts[-1]) - 1) > top - 110:
+        scale = 1 / max(k * abs(mp.sin(pts[-1])), mp.sqrt(k), mp.mpf(1))
+        pts.append(max(pts[-1] - width * scale, -mp.pi))
+    if pts[-1] > -mp.pi:
+        pts.append(-mp.pi)
+    return mp.quad(f, pts[::-1], method="gauss-legendre") / norm
 
 
 def vm_points():
@@ -125,20 +134,25 @@ def vm_points():
 
 
 def vm_quantile(p, kappa):
-    # Bisection to a few digits, then Newton steps with the density as derivative.
+    # Ten halvings on a coarse distribution function to start, then Newton steps with the
+    # density as derivative until a step is below 1e-32 (slow at first deep in a tail, where the
+    # distribution function is far from linear, quadratic at the end).
     target = mp.mpf(p)
     lo, hi = -mp.pi, mp.pi
-    for _ in range(30):
+    for _ in range(10):
         mid = (lo + hi) / 2
-        if vm_cdf(mid, kappa) < target:
+        if vm_cdf(mid, kappa, mp.mpf(2)) < target:
             lo = mid
         else:
             hi = mid
     t = (lo + hi) / 2
     k = mp.mpf(kappa)
     norm = 2 * mp.pi * mp.besseli(0, k) * mp.exp(-k)
-    for _ in range(6):
-        t = t - (vm_cdf(t, kappa) - target) / (mp.exp(k * (mp.cos(t) - 1)) / norm)
+    for _ in range(40):
+        step = (vm_cdf(t, kappa, mp.mpf("0.5")) - target) / (mp.exp(k * (mp.cos(t) - 1)) / norm)
+        t = t - step
+        if abs(step) < mp.mpf(10) ** -32:
+            break
     return t
 
 
