@@ -20,8 +20,8 @@ runtime=$(g++ -print-file-name=libasan.so)
 
 # Later makefiles override earlier ones, and R reads the user Makevars last: += keeps the
 # package's own flags (visibility, export map) and adds the sanitizers. float-cast-overflow is
-# not part of GCC's "undefined" group but is exactly the double-to-int trap the engine's
-# settings and the counts could hit. -O1 keeps stack traces readable at tolerable speed.
+# not part of GCC's "undefined" group but is exactly the trap of turning a double setting or
+# count into an int. -O1 keeps stack traces readable at tolerable speed.
 sanitize="-fsanitize=address,undefined,float-cast-overflow"
 cat >"$work/Makevars" <<EOF
 CXX17FLAGS = -g -O1 -fno-omit-frame-pointer
@@ -37,8 +37,8 @@ log="$work/testthat.log"
 status=0
 (
   cd "$root"
-  # Reports go to stderr and into per-process files, so a report from a child process or a
-  # report swallowed by testthat's output capture still fails the run.
+  # Reports go to per-process files rather than stderr, so a report from a child process or
+  # one swallowed by testthat's output capture still fails the run.
   export LD_PRELOAD="$runtime"
   export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=1:detect_odr_violation=0:log_path=$work/report"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$work/report"
