@@ -289,9 +289,11 @@ qpc_wc <- .pc_q("wc")
 rpc_wc <- .pc_r("wc")
 
 # A(k) = I1(k)/I0(k), the mean resultant length of von Mises(k), from the scaled functions so
-# that large k neither overflows nor loses the ratio.
+# that large k neither overflows nor loses the ratio. The scaled functions are the compiled
+# code's own series (R/bessel_series.R), not besselI: where the distance below cancels, one bit
+# of I0e moves the rate in its eighth digit, and the rate must be the engine's to the bit.
 .mean_resultant <- function(k) {
-  besselI(k, 1, expon.scaled = TRUE) / besselI(k, 0, expon.scaled = TRUE)
+  .bessel_i1e(k) / .bessel_i0e(k)
 }
 
 # The concentration whose mean resultant length is u: Best and Fisher's starting value with a
@@ -324,7 +326,7 @@ rpc_wc <- .pc_r("wc")
     return(u)
   }
   k <- .a1inv_newton(u)
-  sqrt(max(u * k - k - log(besselI(abs(k), 0, expon.scaled = TRUE)), 1e-16))
+  sqrt(max(u * k - k - log(.bessel_i0e(abs(k))), 1e-16))
 }
 
 # Checks the range of (u, alpha), already numeric, and recycles them; a value outside (0, 1) is
@@ -355,10 +357,9 @@ rpc_wc <- .pc_r("wc")
 #' Best and Fisher's approximation (tolerance \eqn{10^{-8}}{1e-8} on \eqn{|A(k) - u|}), and
 #' \eqn{d_u = u} for \eqn{u \le 10^{-5}}{u <= 1e-5}. These are the rates that the lavm engine
 #' routine derives from its settings `lavm.u` and `lavm.alpha` (see [lavm_settings()]), so a
-#' prior chosen here is the prior the engine uses. (For `u` between about \eqn{10^{-4}}{1e-4} and
-#' \eqn{10^{-2}}{1e-2} the expression for \eqn{d_u^2}{d_u^2} cancels to about \eqn{u^2}{u^2}, and
-#' the two rates may differ from the eighth significant digit on, as their Bessel functions
-#' round differently.)
+#' prior chosen here is the prior the engine uses: both evaluate the same Bessel series in the same
+#' order. (For `u` just above \eqn{10^{-5}}{1e-5} the expression for \eqn{d_u^2}{d_u^2} cancels to
+#' about \eqn{u^2}{u^2}, so there the rate itself is good to about seven digits only.)
 #'
 #' @param u Mean resultant length, in \eqn{(0, 1)}.
 #' @param alpha Probability, in \eqn{(0, 1)}.

@@ -35,10 +35,9 @@ with \eqn{d_u} the distance \eqn{\sqrt{k A(k) - \log I_0(k)}}{sqrt(k A(k) - log 
 Best and Fisher's approximation (tolerance \eqn{10^{-8}}{1e-8} on \eqn{|A(k) - u|}), and
 \eqn{d_u = u} for \eqn{u \le 10^{-5}}{u <= 1e-5}. These are the rates that the lavm engine
 routine derives from its settings \code{lavm.u} and \code{lavm.alpha} (see \code{\link[=lavm_settings]{lavm_settings()}}), so a
-prior chosen here is the prior the engine uses. (For \code{u} between about \eqn{10^{-4}}{1e-4} and
-\eqn{10^{-2}}{1e-2} the expression for \eqn{d_u^2}{d_u^2} cancels to about \eqn{u^2}{u^2}, and
-the two rates may differ from the eighth significant digit on, as their Bessel functions
-round differently.)
+prior chosen here is the prior the engine uses: both evaluate the same Bessel series in the same
+order. (For \code{u} just above \eqn{10^{-5}}{1e-5} the expression for \eqn{d_u^2}{d_u^2} cancels to
+about \eqn{u^2}{u^2}, so there the rate itself is good to about seven digits only.)
 }
 \examples{
 pc_lambda_vm0(0.5, 0.5)
