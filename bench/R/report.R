@@ -268,7 +268,8 @@ if (!is.null(speed)) {
   d$label <- paste(d$group, d$case, d$impl, sep = " | ")
   png(file.path("bench", "speed_vm.png"), width = 1200, height = 40 + 22 * nrow(d), res = 110)
   op <- par(mar = c(4.2, 26, 1, 1))
-  cols <- ifelse(grepl("^ours", d$impl), "steelblue", ifelse(grepl("^floor", d$impl), "grey60", "darkorange"))
+  cols <- ifelse(grepl("^ours", d$impl), "steelblue", ifelse(grepl("^floor", d$impl), "grey60",
+                 ifelse(grepl("proposed", d$impl), "lightblue", "darkorange")))
   barplot(rev(d$ns), names.arg = rev(d$label), horiz = TRUE, log = "x", las = 1, col = rev(cols),
           cex.names = 0.7, xlab = "ns per element (CPU time, log scale)")
   par(op)
@@ -293,7 +294,7 @@ analysis <- function(w) {
   if (!is.na(o)) {
     w("- **dvm(): the R wrapper, not the routine.** The routine `Ormat_C_dvm` costs ", fmt_ns(oc), " per element against a floor of ", fmt_ns(fl),
       " (", fmt_x(oc / fl), ", target ≤ 1.3×), so reusing log I0e(κ) leaves it one sin and one exp plus a few multiplications. The user-level `dvm()` costs ", fmt_ns(o),
-      ": the profile below shows `.Call` at about a quarter of its time; the rest is the NA/NaN bookkeeping of `.finish()` (`.na_restore()` and `.nan_warn()` make about ten full passes over the recycled vectors), `.grid_bad_kappa()` (five passes) and `.recycle()` (copies of vectors that already have the full length). ",
+      ": the Rprof profile below shows how little of it is the `.Call`; the rest is the NA/NaN bookkeeping of `.finish()` (`.na_restore()` and `.nan_warn()` make about ten full passes over the recycled vectors), `.grid_bad_kappa()` (five passes) and `.recycle()` (copies of vectors that already have the full length). ",
       "Proposed to the owner of R/ (not made here): return straight after the `.Call` when `!anyNA(res) && !any(kappa < 0)` (one pass each; nothing to restore or warn about then), and skip `rep_len` for vectors already of length n. That copy, measured in this run as `dvm() with proposed fast path`, costs ", fmt_ns(fp), " (", fmt_x(fp / fl), " of the floor) and gives identical results on the benchmark's input.")
   }
   pqr_miss <- character(0)
@@ -316,7 +317,10 @@ analysis <- function(w) {
       "Above its floor each routine spends its time in the binary search of the table (about 14 halvings over some 1e4 nodes), whose branches depend on the data and are mispredicted about half the time: perf puts most samples in the routine itself, not in libm (profiles below). ",
       "A branch-free search that finds the same bracket (bench/cpp/bench_grid_search.cpp: bit-identical results on 1e5 angles) is 2–3× faster than the current one; proposed to the owner of src/grid_interp.h, not made. ",
       "The user-level functions add their own cost on top: grouping the elements by κ with `split()` even when κ is a single scalar, and the NA bookkeeping of `.finish()` (Rprof below); a single-κ fast path, as for dvm(), is proposed to the owner of R/. ",
-      "circular's rvonmises is compiled C (Best and Fisher's rejection sampler) at a few hundred ns, so a 2× margin needs both changes: our floor (one unif_rand and one log) is already a sixth to a fifth of its cost.")
+      sprintf("circular's rvonmises is compiled C (Best and Fisher's rejection sampler) at %s per element, so a 2× margin needs both changes: our floor (one unif_rand and one log) is already %s of its cost.",
+              paste(fmt_ns(c(sp("rvm", "kappa=2", "circular::rvonmises"), sp("rvm", "kappa=100", "circular::rvonmises"))), collapse = " and "),
+              paste(sprintf("%.0f %%", 100 * c(sp("rvm", "kappa=2", "floor (unif_rand + log)") / sp("rvm", "kappa=2", "circular::rvonmises"),
+                                              sp("rvm", "kappa=100", "floor (unif_rand + log)") / sp("rvm", "kappa=100", "circular::rvonmises"))), collapse = " and ")))
   }
   if (!is.null(bes_r)) {
     big <- bes_r[bes_r$nu_num >= 1e4 & bes_r$ratio < 100, ]
@@ -394,6 +398,8 @@ w("")
 if (length(targets)) table_md(do.call(rbind, targets))
 w("")
 analysis(w)
+w("![per-element cost of the von Mises routines: ours (blue), the proposed wrapper (light blue), floors (grey), peers (orange)](speed_vm.png)")
+w("")
 w("## Von Mises density, per element (n = ", format(speed$n[speed$group == "dvm"][1], big.mark = ","), ")")
 w("")
 w("`ours .Call` calls the registered routine with vectors already recycled; `ours dvm()` is the user-level function with its checks and recycling. `kappa varies` draws κ per element in [0.5, 50], so the log I0e(κ) cache never hits and the series of I0e is paid per element; circular::dvonmises takes a scalar κ only.")
