@@ -183,7 +183,8 @@ if (!is.null(acc)) {
     a$abs <- ifelse(a$kind == "abs", a$err, a$err * abs(as.numeric(a$ref)))
     vm_acc <- do.call(rbind, lapply(split(a, list(a$set, a$key1, a$impl), drop = TRUE), function(e)
       data.frame(Routine = e$set[1], kappa = as.numeric(e$key1[1]), Implementation = e$impl[1],
-                 points = nrow(e), max_abs = max(e$abs), max_rel = if (e$set[1] == "pvm") max(e$err) else NA)))
+                 points = nrow(e), max_abs = max(e$abs),
+                 max_rel = if (e$set[1] == "pvm") max(e$err[e$kind == "rel"]) else NA)))
     vm_acc <- vm_acc[order(vm_acc$Routine, vm_acc$kappa, vm_acc$Implementation), ]
   }
 }
@@ -478,10 +479,23 @@ if (!is.null(bes_acc)) {
 }
 w("### Von Mises distribution function and quantiles")
 w("")
-w("Errors against mpmath (quadrature of the density; quantiles by root finding on it). pvm: absolute error of F and relative error of F (relative error is harsh in the far tail, where F is below 1e-16 and both implementations return rounding noise or 0). qvm: absolute error in radians. circular's functions are run only at κ ≤ 100 (see above). Points at the floor of a panel (1e-19) are exact.")
+w("Errors against mpmath (quadrature of the density; quantiles by root finding on it). pvm: absolute error of F, and relative error of F wherever F is a normal double (the points go down to F = 1e-8684 at κ = 1e4, where 0 is the right answer in double precision). circular's series sums to rounding noise of about 1e-16, or to 0, where F is far below that, hence its enormous relative errors at κ = 100; the package's table keeps relative accuracy in both tails. qvm: absolute error in radians. circular's functions are run only at κ ≤ 100 (see above). Points at the floor of a panel (1e-19) are exact.")
 w("")
 w("![von Mises p and q errors](vm_accuracy.png)")
 w("")
+if (!is.null(acc)) {
+  e <- acc[acc$set == "pvm" & acc$impl == "ours pvm()" & acc$kind == "rel", ]
+  if (nrow(e)) {
+    r <- abs(as.numeric(e$ref))
+    hi <- e[r >= 1e-100, ]
+    lo <- e[r < 1e-100, ]
+    w("The package documents its default table as within 1e-8 absolute and, where F ≥ 1e-100, within 1e-5 relative: here the largest relative error of pvm() where F ≥ 1e-100 is ",
+      fmt_e(max(hi$err)), " (κ = ", hi$key1[which.max(hi$err)], ", θ = ", hi$key2[which.max(hi$err)], ")",
+      if (nrow(lo)) sprintf(", and below 1e-100 it reaches %s (κ = %s, θ = %s, F = %s), outside the documented range.",
+                            fmt_e(max(lo$err)), lo$key1[which.max(lo$err)], lo$key2[which.max(lo$err)], signif(as.numeric(lo$ref[which.max(lo$err)]), 3)) else ".")
+    w("")
+  }
+}
 if (!is.null(vm_acc)) table_md(data.frame(Routine = vm_acc$Routine, kappa = vm_acc$kappa, Implementation = vm_acc$Implementation,
                                          points = vm_acc$points, `max abs. error` = fmt_e(vm_acc$max_abs),
                                          `max rel. error` = fmt_e(vm_acc$max_rel), check.names = FALSE))

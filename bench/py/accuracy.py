@@ -5,8 +5,9 @@ Writes bench/out/accuracy.tsv: set, key1, key2, key3, impl, value, ref, err, kin
 
 Errors: relative for Bessel values, the von Mises distribution function and the PC densities,
 distribution functions and quantiles (absolute where the reference is 0); absolute, in
-radians, for von Mises quantiles. A Bessel point whose reference is not a normal double
-(underflow or overflow) is not scored.
+radians, for von Mises quantiles and for distribution-function values below the smallest
+normal double. A Bessel point whose reference is not a normal double (underflow or overflow)
+is not scored.
 """
 import csv
 import os
@@ -63,6 +64,10 @@ def main():
             kind = "abs" if s == "qvm" or ref == 0 else "rel"
             if s == "bessel" and not (DBL_MIN <= abs(ref) <= DBL_MAX):
                 continue
+            if kind == "rel" and abs(ref) < DBL_MIN:
+                # A distribution function below the smallest normal double: 0 is the right
+                # answer in double precision, so only the absolute error means anything.
+                kind = "abs"
             if val != val:
                 err = float("inf")
             elif kind == "abs":
