@@ -425,7 +425,7 @@ w("")
 if (!is.null(bes_r)) table_md(bes_r[, 1:8])
 w("### In C++, per call: ours beside GSL's gsl_sf_bessel_Inu_scaled and the region's floor")
 w("")
-w("Floor: the extended-precision calls the region makes by construction, on the point's own arguments — A: logl(x), lgammal(ν+1) (or logl(ν) for Stirling), logl(sum), expl; B: logl(m), logl(q), hypotl, asinhl (or log1pl and logl), log1pl(S), expl; C: logl(x), logl(A), sqrt, expl. Above the floor are the series, the continued fractions and the recurrence.")
+w("Floor: the extended-precision calls the region makes by construction, on the point's own arguments — A: logl(sum) and expl, plus logl(x) and lgammal(ν+1) for 0 < ν < 32 (logl(ν) instead of lgammal for Stirling's series from ν = 32); B: logl(m), logl(q), hypotl, asinhl (or log1pl and logl), log1pl(S), expl; C: logl(x), logl(A), sqrt, expl. Above the floor are the series, the continued fractions and the recurrence.")
 w("")
 if (!is.null(bes_c)) {
   bc <- bes_c
