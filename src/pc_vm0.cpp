@@ -1,13 +1,11 @@
 // Penalised-complexity prior for the von Mises concentration kappa >= 0, base model kappa = 0 (the
 // uniform law): d(kappa) = sqrt(KLD) is exponential with rate lambda, with no atom and no
-// truncation. These routines loop by themselves; the distance lives in vm_distance.h, which the
-// engine's hyperprior shares.
+// truncation. The distance lives in vm_distance.h, which the engine's hyperprior shares; the
+// vector work is the drivers' of the other priors.
+#include "pc_drivers.h"
 #include "pc_priors.h"
-#include "rcall.h"
 #include "routines.h"
 #include "vm_distance.h"
-
-#include <R_ext/Random.h>
 
 namespace ormathic {
 
@@ -93,62 +91,17 @@ double pc_vm0_quantile(double p, double lambda) {
 using namespace ormathic;
 
 extern "C" SEXP Ormat_C_dpc_vm0(SEXP x, SEXP lambda, SEXP log) {
-  const R_xlen_t n = guard_first(x, "x");
-  guard_double(lambda, n, "lambda", "n");
-  const int give_log = Rf_asLogical(log);
-  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
-  const double* xv = REAL(x);
-  const double* lam = REAL(lambda);
-  double* res = REAL(out);
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const double v = vm0_logdens(xv[i], lam[i]);
-    res[i] = give_log ? v : std::exp(v);
-  }
-  Rf_unprotect(1);
-  return out;
+  return pc_apply_dp(x, lambda, log, vm0_logdens);
 }
 
 extern "C" SEXP Ormat_C_ppc_vm0(SEXP q, SEXP lambda, SEXP log) {
-  const R_xlen_t n = guard_first(q, "q");
-  guard_double(lambda, n, "lambda", "n");
-  const int give_log = Rf_asLogical(log);
-  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
-  const double* qv = REAL(q);
-  const double* lam = REAL(lambda);
-  double* res = REAL(out);
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const double v = vm0_logcdf(qv[i], lam[i]);
-    res[i] = give_log ? v : std::exp(v);
-  }
-  Rf_unprotect(1);
-  return out;
+  return pc_apply_dp(q, lambda, log, vm0_logcdf);
 }
 
 extern "C" SEXP Ormat_C_qpc_vm0(SEXP p, SEXP lambda, SEXP log) {
-  const R_xlen_t n = guard_first(p, "p");
-  guard_double(lambda, n, "lambda", "n");
-  const int log_p = Rf_asLogical(log);
-  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
-  const double* pv = REAL(p);
-  const double* lam = REAL(lambda);
-  double* res = REAL(out);
-  for (R_xlen_t i = 0; i < n; ++i) res[i] = vm0_quantile_checked(pv[i], lam[i], log_p);
-  Rf_unprotect(1);
-  return out;
+  return pc_apply_q(p, lambda, log, vm0_quantile_checked);
 }
 
-extern "C" SEXP Ormat_C_rpc_vm0(SEXP n_arg, SEXP lambda) {
-  const int n = guard_count(n_arg, lambda, "lambda");
-  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
-  const double* lam = REAL(lambda);
-  double* res = REAL(out);
-  GetRNGstate();
-  // One uniform per element whatever lambda is, so the stream always advances by n.
-  for (int i = 0; i < n; ++i) {
-    const double u = unif_rand();
-    res[i] = vm0_quantile_checked(u, lam[i], 0);
-  }
-  PutRNGstate();
-  Rf_unprotect(1);
-  return out;
+extern "C" SEXP Ormat_C_rpc_vm0(SEXP n, SEXP lambda) {
+  return pc_apply_r(n, lambda, vm0_quantile_checked);
 }

@@ -3,12 +3,10 @@
 // towards 0, and the exponential law's mass beyond d = 1, exp(-lambda), is an atom at kappa = 0.
 // The density gives the continuous part only. The distance lives in vm_distance.h, shared with
 // the engine.
+#include "pc_drivers.h"
 #include "pc_priors.h"
-#include "rcall.h"
 #include "routines.h"
 #include "vm_distance.h"
-
-#include <R_ext/Random.h>
 
 namespace ormathic {
 
@@ -91,62 +89,17 @@ double pc_vminf_quantile(double p, double lambda) {
 using namespace ormathic;
 
 extern "C" SEXP Ormat_C_dpc_vminf(SEXP x, SEXP lambda, SEXP log) {
-  const R_xlen_t n = guard_first(x, "x");
-  guard_double(lambda, n, "lambda", "n");
-  const int give_log = Rf_asLogical(log);
-  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
-  const double* xv = REAL(x);
-  const double* lam = REAL(lambda);
-  double* res = REAL(out);
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const double v = vminf_logdens(xv[i], lam[i]);
-    res[i] = give_log ? v : std::exp(v);
-  }
-  Rf_unprotect(1);
-  return out;
+  return pc_apply_dp(x, lambda, log, vminf_logdens);
 }
 
 extern "C" SEXP Ormat_C_ppc_vminf(SEXP q, SEXP lambda, SEXP log) {
-  const R_xlen_t n = guard_first(q, "q");
-  guard_double(lambda, n, "lambda", "n");
-  const int give_log = Rf_asLogical(log);
-  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
-  const double* qv = REAL(q);
-  const double* lam = REAL(lambda);
-  double* res = REAL(out);
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const double v = vminf_logcdf(qv[i], lam[i]);
-    res[i] = give_log ? v : std::exp(v);
-  }
-  Rf_unprotect(1);
-  return out;
+  return pc_apply_dp(q, lambda, log, vminf_logcdf);
 }
 
 extern "C" SEXP Ormat_C_qpc_vminf(SEXP p, SEXP lambda, SEXP log) {
-  const R_xlen_t n = guard_first(p, "p");
-  guard_double(lambda, n, "lambda", "n");
-  const int log_p = Rf_asLogical(log);
-  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
-  const double* pv = REAL(p);
-  const double* lam = REAL(lambda);
-  double* res = REAL(out);
-  for (R_xlen_t i = 0; i < n; ++i) res[i] = vminf_quantile_checked(pv[i], lam[i], log_p);
-  Rf_unprotect(1);
-  return out;
+  return pc_apply_q(p, lambda, log, vminf_quantile_checked);
 }
 
-extern "C" SEXP Ormat_C_rpc_vminf(SEXP n_arg, SEXP lambda) {
-  const int n = guard_count(n_arg, lambda, "lambda");
-  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
-  const double* lam = REAL(lambda);
-  double* res = REAL(out);
-  GetRNGstate();
-  // One uniform per element whatever lambda is, so the stream always advances by n.
-  for (int i = 0; i < n; ++i) {
-    const double u = unif_rand();
-    res[i] = vminf_quantile_checked(u, lam[i], 0);
-  }
-  PutRNGstate();
-  Rf_unprotect(1);
-  return out;
+extern "C" SEXP Ormat_C_rpc_vminf(SEXP n, SEXP lambda) {
+  return pc_apply_r(n, lambda, vminf_quantile_checked);
 }
