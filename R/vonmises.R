@@ -198,18 +198,10 @@ rvm <- function(n, mu = 0, kappa = 1) {
   if (is.null(a)) {
     return(.na_result(n))
   }
-  if (length(kappa) == 1L) {
-    if (is.na(kappa) || .grid_bad_kappa(kappa)) {
-      res <- rep_len(if (is.na(kappa)) kappa else NaN, n)
-    } else {
-      g <- .grid_get(kappa)
-      res <- .Call("Ormat_C_rvm", n, a[[1L]], g$angle, g$logit, PACKAGE = "Ormathic")
-    }
-  } else {
-    u <- stats::runif(n)
-    res <- .grid_by_kappa(a[[2L]], function(i, g) {
-      .Call("Ormat_C_qvm", u[i], a[[1L]][i], g$angle, g$logit, PACKAGE = "Ormathic")
-    })
-  }
+  res <- .grid_draw(
+    n, a, kappa,
+    draw = function(n, mu, g) .Call("Ormat_C_rvm", n, mu, g$angle, g$logit, PACKAGE = "Ormathic"),
+    quantile = function(u, mu, g) .Call("Ormat_C_qvm", u, mu, g$angle, g$logit, PACKAGE = "Ormathic")
+  )
   .finish(res, a)
 }
