@@ -21,7 +21,8 @@ vg="$vg --log-file=$work/memcheck.%p.log"
 status=0
 (
   cd "$root"
-  R -d "$vg" --vanilla --no-echo -f tools/run-r-tests.R --args "$lib"
+  # Every file runs, however many value failures valgrind's floating point causes.
+  TESTTHAT_MAX_FAILS=Inf R -d "$vg" --vanilla --no-echo -f tools/run-r-tests.R --args "$lib"
 ) >"$work/testthat.log" 2>&1 || status=$?
 tail -n 3 "$work/testthat.log"
 
