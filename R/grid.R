@@ -265,8 +265,13 @@
     which <- .grid_choice()
     k <- kappa[ok] + 0
     pos <- which(ok)
-    for (grp in split(pos, match(k, k))) {
-      out[grp] <- fun(grp, .grid_get(kappa[grp[1L]], which))
+    if (all(k == k[1L])) {
+      # One concentration (a recycled scalar, typically): one group, no split.
+      out[pos] <- fun(pos, .grid_get(kappa[pos[1L]], which))
+    } else {
+      for (grp in split(pos, match(k, k))) {
+        out[grp] <- fun(grp, .grid_get(kappa[grp[1L]], which))
+      }
     }
   }
   out[is.na(kappa)] <- kappa[is.na(kappa)]

@@ -69,7 +69,12 @@
 .recycle <- function(args) {
   lens <- lengths(args)
   n <- if (any(lens == 0L)) 0L else max(lens)
-  lapply(args, rep_len, length.out = n)
+  .rep_to(args, n)
+}
+
+# rep_len for each vector that is not already of length n (those are passed on without a copy).
+.rep_to <- function(args, n) {
+  lapply(args, function(a) if (length(a) == n) a else rep_len(a, n))
 }
 
 # Recycles parameter vectors to a count n fixed in advance (r functions). Returns NULL when n > 0
@@ -78,7 +83,7 @@
   if (n > 0L && any(lengths(args) == 0L)) {
     return(NULL)
   }
-  lapply(args, rep_len, length.out = n)
+  .rep_to(args, n)
 }
 
 # rnorm's answer to a zero-length parameter: n NAs and the warning "NAs produced".
@@ -118,6 +123,10 @@
 # Both of the above, in that order, for the result of a compiled routine; returns a plain double
 # vector.
 .finish <- function(res, args) {
+  # The common case, nothing missing in or out, needs neither pass.
+  if (!anyNA(res) && !any(vapply(args, anyNA, NA))) {
+    return(as.double(res))
+  }
   res <- .na_restore(as.double(res), args)
   .nan_warn(res, args, call = sys.call(-1L))
 }

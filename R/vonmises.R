@@ -136,7 +136,9 @@ dvm <- function(x, mu = 0, kappa = 1, log = FALSE) {
   log <- .check_flag(log, "log")
   a <- .recycle(list(x, mu, kappa))
   res <- .Call("Ormat_C_dvm", a[[1L]], a[[2L]], a[[3L]], log, PACKAGE = "Ormathic")
-  res[.grid_bad_kappa(a[[3L]])] <- NaN
+  if (any(.grid_bad_kappa(kappa))) {
+    res[.grid_bad_kappa(a[[3L]])] <- NaN
+  }
   .finish(res, a)
 }
 
