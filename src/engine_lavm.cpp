@@ -40,10 +40,37 @@ constexpr int kNewtonSteps = 7;
 constexpr double kNewtonTol = 1e-08;
 constexpr double kDistSqFloor = 1e-16;
 
+// What the links need of the observation y alone, computed once per call rather than once per
+// linear-predictor value.
+struct Observation {
+  double t;         // link 0: tan(y/2), y held inside +-(pi - 1e-12)
+  double log1p_tt;  // link 0: log1p(t^2)
+  double log_odds;  // link 1: log(g/h), g = (y + pi)/(2 pi), h = 1 - g
+  double log_hg;    // link 1: log(h*g)
+  double z;         // probit: the normal quantile of g
+};
+
+inline Observation observe(int link, double y) {
+  Observation o{};
+  if (link == 0) {
+    o.t = y > kYMax ? kTanYMax : std::tan(0.5 * std::fmax(y, -kYMax));
+    o.log1p_tt = std::log1p(o.t * o.t);
+  } else {
+    const double g = (y + kPi) / kTwoPi;
+    if (link == 1) {
+      const double h = 1.0 - g;
+      o.log_odds = std::log(g / h);
+      o.log_hg = std::log(h * g);
+    } else {
+      o.z = qnorm_acklam(g);
+    }
+  }
+  return o;
+}
+
 // Link 0: phi = 2*atan(t - eta) with t = tan(y/2), scored with sin^2(phi/2) = m/(1 + m).
-inline double loglik_tan_half(double theta, double log_i0e, double y, double eta) {
-  const double t = y > kYMax ? kTanYMax : std::tan(0.5 * std::fmax(y, -kYMax));
-  const double s = t - eta;
+inline double loglik_tan_half(double theta, double log_i0e, const Observation& o, double eta) {
+  const double s = o.t - eta;
   const double m = s * s;
   double v;
   double log1p_m;
@@ -56,7 +83,7 @@ inline double loglik_tan_half(double theta, double log_i0e, double y, double eta
     log1p_m = std::log1p(m);
     v = m > 0.0 ? -2.0 * std::exp(std::log(m) + theta - log1p_m) - kLog2Pi : -kLog2Pi;
   }
-  return v - log_i0e + std::log1p(t * t) - log1p_m;
+  return v - log_i0e + o.log1p_tt - log1p_m;
 }
 
 // -2*kappa*sin^2(phi/2) - log(2*pi) for phi = 2*pi*p - pi, on the log scale so that kappa = exp(30)
@@ -67,10 +94,8 @@ inline double scaled_vm_term(double theta, double p) {
 }
 
 // Link 1: the position g of y on the circle moved by eta on the logit scale.
-inline double loglik_logit(double theta, double log_i0e, double y, double eta) {
-  const double g = (y + kPi) / kTwoPi;
-  const double h = 1.0 - g;
-  const double w = std::log(g / h) - eta;
+inline double loglik_logit(double theta, double log_i0e, const Observation& o, double eta) {
+  const double w = o.log_odds - eta;
   const double p = 1.0 / (1.0 + std::exp(-w));
   const double v = scaled_vm_term(theta, p);
   double log_jac = std::log((1.0 - p) * p);
@@ -79,13 +104,12 @@ inline double loglik_logit(double theta, double log_i0e, double y, double eta) {
     // which stays finite where the product has lost everything.
     log_jac = -std::fabs(w) - 2.0 * std::log1p(std::exp(-std::fabs(w)));
   }
-  return v - log_i0e + log_jac - std::log(h * g);
+  return v - log_i0e + log_jac - o.log_hg;
 }
 
 // Probit link: g moved by eta on the normal scale; the Jacobian is the ratio of normal densities.
-inline double loglik_probit(double theta, double log_i0e, double y, double eta) {
-  const double g = (y + kPi) / kTwoPi;
-  const double z = qnorm_acklam(g);
+inline double loglik_probit(double theta, double log_i0e, const Observation& o, double eta) {
+  const double z = o.z;
   const double p = (std::erf(kSqrtHalf * (z - eta)) + 1.0) * 0.5;
   const double v = scaled_vm_term(theta, p);
   return 0.5 * (z * z - (z - eta) * (z - eta)) + (v - log_i0e);
@@ -165,10 +189,27 @@ double qnorm_acklam(double g) {
          (((((b1 * r + b2) * r + b3) * r + b4) * r + b5) * r + 1.0);
 }
 
+namespace {
+
+// out[i] for every eta[i], the link chosen once for the whole loop.
+void loglik_all(int link, double theta, double log_i0e, double y, const double* eta, int n,
+                double* out) {
+  const Observation o = observe(link, y);
+  if (link == 0) {
+    for (int i = 0; i < n; ++i) out[i] = loglik_tan_half(theta, log_i0e, o, eta[i]);
+  } else if (link == 1) {
+    for (int i = 0; i < n; ++i) out[i] = loglik_logit(theta, log_i0e, o, eta[i]);
+  } else {
+    for (int i = 0; i < n; ++i) out[i] = loglik_probit(theta, log_i0e, o, eta[i]);
+  }
+}
+
+}  // namespace
+
 double lavm_loglik(int link, double theta, double log_i0e, double y, double eta) {
-  if (link == 0) return loglik_tan_half(theta, log_i0e, y, eta);
-  if (link == 1) return loglik_logit(theta, log_i0e, y, eta);
-  return loglik_probit(theta, log_i0e, y, eta);
+  double out;
+  loglik_all(link, theta, log_i0e, y, &eta, 1, &out);
+  return out;
 }
 
 double mean_resultant(double k) { return bessel_i1e(k) / bessel_i0e(k); }
@@ -269,8 +310,7 @@ extern "C" ORMAT_EXPORT double* Ormat_cloglike_lavm(unsigned int cmd, double* th
       if (n <= 0) return nullptr;
       const double th = lavm_clamp_theta(fixed ? s.initial_theta : theta[0]);
       const double log_i0e = lavm_log_i0e(th);
-      const double obs = y[0];
-      for (int i = 0; i < n; ++i) out[i] = lavm_loglik(s.link, th, log_i0e, obs, eta[i]);
+      loglik_all(s.link, th, log_i0e, y[0], eta, n, out);
       return nullptr;
     }
     default:  // 4: the engine asked for something this model does not offer
