@@ -13,10 +13,10 @@ rm -f "$work"/memcheck.*.log
 start=$SECONDS
 
 # No leak check: R keeps its heap until exit by design. Without origin tracking the run is
-# about twice as fast; an error in our code is rerun by hand with --track-origins=yes.
+# about twice as fast; an error in our code is rerun by hand with --track-origins=yes. R itself
+# gives no memcheck errors here, so no suppressions are needed.
 vg="valgrind --tool=memcheck --leak-check=no --num-callers=40 --error-limit=no"
 vg="$vg --log-file=$work/memcheck.%p.log"
-[ -f "$root/tools/valgrind-r.supp" ] && vg="$vg --suppressions=$root/tools/valgrind-r.supp"
 
 status=0
 (
