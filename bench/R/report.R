@@ -291,12 +291,10 @@ analysis <- function(w) {
   fl <- sp("dvm", "kappa=2 (repeated)", "floor (sin + exp)")
   o <- sp("dvm", "kappa=2 (repeated)", "ours dvm()")
   oc <- sp("dvm", "kappa=2 (repeated)", "ours .Call")
-  fp <- sp("dvm", "kappa=2 (repeated)", "dvm() with proposed fast path")
   if (!is.na(o)) {
     w("- **dvm(): the R wrapper, not the routine.** The routine `Ormat_C_dvm` costs ", fmt_ns(oc), " per element against a floor of ", fmt_ns(fl),
       " (", fmt_x(oc / fl), ", target ≤ 1.3×), so reusing log I0e(κ) leaves it one sin and one exp plus a few multiplications. The user-level `dvm()` costs ", fmt_ns(o),
-      ": the Rprof profile below shows how little of it is the `.Call`; the rest is the NA/NaN bookkeeping of `.finish()` (`.na_restore()` and `.nan_warn()` make about ten full passes over the recycled vectors), `.grid_bad_kappa()` (five passes) and `.recycle()` (copies of vectors that already have the full length). ",
-      "Proposed to the owner of R/ (not made here): return straight after the `.Call` when `!anyNA(res) && !any(kappa < 0)` (one pass each; nothing to restore or warn about then), and skip `rep_len` for vectors already of length n. That copy, measured in this run as `dvm() with proposed fast path`, costs ", fmt_ns(fp), " (", fmt_x(fp / fl), " of the floor) and gives identical results on the benchmark's input.")
+      " (", fmt_x(o / fl), " of the floor): after the `.Call` it makes one pass over the result and one over each argument (`anyNA`) and, for a scalar κ, recycles κ and μ to full length (two allocations); the NA/NaN bookkeeping and the check of κ run only when something is missing or κ is invalid. The Rprof profile below shows where the rest goes.")
   }
   pqr_miss <- character(0)
   for (g in c("pvm", "qvm", "rvm")) {
@@ -316,8 +314,9 @@ analysis <- function(w) {
   if (length(pqr_miss)) {
     w("- **pvm, qvm, rvm: the table search, and again the R wrapper.** ", paste(pqr_miss, collapse = "; "), ". ",
       "Above its floor each routine spends its time in the binary search of the table (about 14 halvings over some 1e4 nodes), whose branches depend on the data and are mispredicted about half the time: perf puts most samples in the routine itself, not in libm (profiles below). ",
-      "A branch-free search that finds the same bracket (bench/cpp/bench_grid_search.cpp: bit-identical results on 1e5 angles) is 2–3× faster than the current one; proposed to the owner of src/grid_interp.h, not made. ",
-      "The user-level functions add their own cost on top: grouping the elements by κ with `split()` even when κ is a single scalar, and the NA bookkeeping of `.finish()` (Rprof below); a single-κ fast path, as for dvm(), is proposed to the owner of R/. ",
+      "A branch-free search that finds the same bracket (bench/cpp/bench_grid_search.cpp: bit-identical results on 1e5 angles) is 2–3× faster than the current one on such a grid. ",
+      "We keep the search as it is: it returns a node's paired value exactly when the argument hits the node and its results on grids with repeated or NaN nodes are part of the routines' contract, which a branch-free search would have to reproduce case by case. ",
+      "The user-level functions add their own cost on top (checks, recycling, one pass for missing values; Rprof below). ",
       sprintf("circular's rvonmises is compiled C (Best and Fisher's rejection sampler) at %s per element, so a 2× margin needs both changes: our floor (one unif_rand and one log) is already %s of its cost.",
               paste(fmt_ns(c(sp("rvm", "kappa=2", "circular::rvonmises"), sp("rvm", "kappa=100", "circular::rvonmises"))), collapse = " and "),
               paste(sprintf("%.0f %%", 100 * c(sp("rvm", "kappa=2", "floor (unif_rand + log)") / sp("rvm", "kappa=2", "circular::rvonmises"),
@@ -349,7 +348,7 @@ analysis <- function(w) {
   if (!is.null(ecpp)) {
     parts <- do.call(rbind, strsplit(ecpp$name, "/"))
     r_tan <- ecpp$ns[parts[, 1] == "ours" & parts[, 2] == "link=tan"] / ecpp$ns[parts[, 1] == "floor" & parts[, 2] == "link=tan"]
-    w("- Engine command 3 with the tan link costs ", fmt_x(r_tan), " its floor because `loglik_tan_half` evaluates tan(y/2) and log1p(t²), which depend on y only, once per value instead of once per call (the logit link likewise recomputes log(g/h) and log(h·g), the probit link the normal quantile of g). Hoisting them out of the loop over η gives bit-identical results; proposed to the owner of src/engine_lavm.cpp, not made.")
+    w("- Engine command 3 with the tan link costs ", fmt_x(r_tan), " its floor: what depends on the observation alone (tan(y/2) and log1p(t²); log(g/h) and log(h·g) for the logit link; the normal quantile of g for the probit link) is computed once per call, and the link is chosen once per loop.")
   }
   if (!is.null(pc_acc)) {
     a <- acc[acc$set == "pc" & acc$key1 %in% c("vm0", "vminf"), ]
@@ -360,7 +359,7 @@ analysis <- function(w) {
     if (nrow(big_k) && max(big_k$err) > 1e-10) {
       w("- The von Mises PC priors lose digits inside their exact branch, which the switch points fix at κ ∈ [1e-4, 1e5]: the densities reach a relative error of ", fmt_e(max(big_k$err)), " at κ = 1e4 (both dpc_vm0 and dpc_vminf), because A'(κ) = (1 − A²) − A/κ is about 1/(2κ²) there and is formed by cancellation in double (ε·2κ² ≈ 4e-8 at κ = 1e4, growing as κ² up to the switch at 1e5)",
         if (nrow(small_k)) sprintf("; and dpc_vm0/ppc_vm0 reach %s at κ = 1e-3, where KLD = (κA − κ) − log I0e(κ) ≈ κ²/4 is a difference of terms of size κ", fmt_e(max(small_k$err))) else "",
-        ". The large-κ expansion in 1/κ already in the code is accurate to about κ^-6 (1e-18 at κ = 1e3) and the small-κ series, with two or three more terms, could take over up to κ ≈ 1e-2; moving the two switch points there would keep every value near 1e-15. That changes results bit for bit at those κ, so it is the lead's call: proposed, not made.")
+        ". The large-κ expansion in 1/κ already in the code is accurate to about κ^-6 (1e-18 at κ = 1e3) and the small-κ series, with two or three more terms, could take over up to κ ≈ 1e-2; moving the two switch points there would keep every value near 1e-15. That would change the priors' results bit for bit at those κ, whose branches and switch points are fixed and shared with the engine's hyperprior, so the switch points stay where they are.")
     }
   }
   if (!is.null(peer_better)) {
@@ -399,7 +398,7 @@ w("")
 if (length(targets)) table_md(do.call(rbind, targets))
 w("")
 analysis(w)
-w("![per-element cost of the von Mises routines: ours (blue), the proposed wrapper (light blue), floors (grey), peers (orange)](speed_vm.png)")
+w("![per-element cost of the von Mises routines: ours (blue), floors (grey), peers (orange)](speed_vm.png)")
 w("")
 w("## Von Mises density, per element (n = ", format(speed$n[speed$group == "dvm"][1], big.mark = ","), ")")
 w("")

@@ -17,30 +17,11 @@ as_circ <- function(x) circular(x, units = "radians", zero = 0, rotation = "coun
 message("dvm")
 theta <- runif(big, -pi, pi)
 mu <- rep(0.3, big)
-# dvm() as it would read with a fast path for the common case (no missing value in the result,
-# no negative kappa): the same checks and recycling, then the NA/NaN bookkeeping only when the
-# result has a missing value. A copy for measurement only; the package's dvm() is in R/.
-dvm_fast_path <- if (has_fun("dvm")) function(x, mu = 0, kappa = 1, log = FALSE) {
-  x <- fun(".check_numeric")(x, "x")
-  mu <- fun(".check_numeric")(mu, "mu")
-  kappa <- fun(".check_numeric")(kappa, "kappa")
-  log <- fun(".check_flag")(log, "log")
-  lens <- c(length(x), length(mu), length(kappa))
-  n <- if (any(lens == 0L)) 0L else max(lens)
-  a <- lapply(list(x, mu, kappa), function(v) if (length(v) == n) v else rep_len(v, n))
-  res <- .Call("Ormat_C_dvm", a[[1L]], a[[2L]], a[[3L]], log, PACKAGE = "Ormathic")
-  if (!anyNA(res) && !any(a[[3L]] < 0)) return(res)
-  res[fun(".grid_bad_kappa")(a[[3L]])] <- NaN
-  fun(".finish")(res, a)
-}
 for (case in c("kappa=2 (repeated)", "kappa varies")) {
   kap <- if (case == "kappa varies") runif(big, 0.5, 50) else rep(2, big)
   if (has_fun("dvm")) {
     k_arg <- if (case == "kappa varies") kap else 2
     time_and_record("dvm", case, "ours dvm()", big, function() fun("dvm")(theta, 0.3, k_arg))
-    stopifnot(identical(dvm_fast_path(theta, 0.3, k_arg), fun("dvm")(theta, 0.3, k_arg)))
-    time_and_record("dvm", case, "dvm() with proposed fast path", big,
-                    function() dvm_fast_path(theta, 0.3, k_arg))
   }
   time_and_record("dvm", case, "ours .Call", big,
                   function() .Call("Ormat_C_dvm", theta, mu, kap, FALSE, PACKAGE = "Ormathic"))
