@@ -2,7 +2,7 @@
 R_LIB ?= $(CURDIR)/.lib
 export R_LIBS := $(R_LIB):$(R_LIBS)
 
-.PHONY: deps install test test-r test-host test-demo demo check bench check-asan check-valgrind fuzz tables
+.PHONY: deps install test test-r test-host test-demo demo check bench check-asan check-valgrind fuzz tables bit-identity
 
 deps:
 	tools/install-deps.sh test
@@ -47,3 +47,7 @@ fuzz:
 
 tables:
 	python3 tools/gen_tables.py
+
+# Results of every routine compared to the bit with a baseline run (tools/bit-identity.sh).
+bit-identity: install
+	tools/bit-identity.sh check $(BASE) $(R_LIB)
