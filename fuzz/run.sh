@@ -15,7 +15,7 @@ mkdir -p "$work/artifacts"
 sources() {
   case "$1" in
     bessel_i) echo "$src/bessel_i.cpp" ;;
-    engine_lavm) echo "$src/engine_lavm.cpp $src/chebyshev_tables.cpp $root/host/src/record.cpp" ;;
+    engine_lavm) echo "$src/engine_lavm.cpp $src/engine_links.cpp $src/engine_prior.cpp $src/chebyshev_tables.cpp $root/host/src/record.cpp" ;;
     grid_interp) echo "" ;;  # header only
     *) echo "fuzz: unknown target $1" >&2; return 1 ;;
   esac

@@ -1,6 +1,7 @@
-// The engine routine for the lavm model and the numerics behind its commands: the
-// log-likelihood of one angle under three links and the prior of theta = log(kappa). Free of R,
-// so that a host program (and the native tests) can compile engine_lavm.cpp directly.
+// The engine routine for the lavm model: its calling sequence, the command codes, the host's data
+// record as the routine reads it and the settings taken from it. The commands' numerics live in
+// engine_links.h (log-likelihood) and engine_prior.h (prior of theta). Free of R, so that a host
+// program (and the native tests) can compile the engine's sources directly.
 #ifndef ORMATHIC_ENGINE_LAVM_H
 #define ORMATHIC_ENGINE_LAVM_H
 
@@ -10,8 +11,8 @@
 
 extern "C" {
 
-// Commands: 1 initial values, 2 log prior, 3 log-likelihood, 4 not supported (NaN). Blocks
-// returned by commands 1 and 2 come from malloc and belong to the caller. `data` is the host's
+// `cmd` is one of the LavmCommand codes below. Blocks returned by commands 1 and 2 come from
+// malloc and belong to the caller. `data` is the host's
 // data record (may be null); the fourth argument is the host's and is never read.
 ORMAT_EXPORT double* Ormat_cloglike_lavm(unsigned int cmd, double* theta, void* data, void* unused,
                                          double* y, int n, double* eta, double* out);
@@ -19,6 +20,15 @@ ORMAT_EXPORT double* Ormat_cloglike_lavm(unsigned int cmd, double* theta, void* 
 }  // extern "C"
 
 namespace ormathic {
+
+// The command codes of Ormat_cloglike_lavm; every other code is answered with null and nothing
+// written.
+enum class LavmCommand : unsigned int {
+  kInitialValues = 1,  // malloc'd {1, initial theta}, or {0} while theta is held fixed
+  kLogPrior = 2,       // malloc'd {log prior density of theta}
+  kLogLikelihood = 3,  // out[i] = log-likelihood of y at eta[i]
+  kUnsupported = 4,    // out[i] = NaN
+};
 
 // The host's data record as the routine reads it; the host owns and defines the rest.
 struct EngineDoubleArray {
@@ -53,27 +63,6 @@ int lavm_truncate_int(double x);
 
 // theta clamped to [-30, 30]; NaN stays NaN.
 double lavm_clamp_theta(double theta);
-
-// log(exp(-kappa) * I0(kappa)) at kappa = exp(theta).
-double lavm_log_i0e(double theta);
-
-// Acklam's rational approximation of the standard normal quantile, without refinement.
-double qnorm_acklam(double g);
-
-// Log-likelihood of angle y (not NaN) at linear predictor eta; `log_i0e` is lavm_log_i0e(theta).
-double lavm_loglik(int link, double theta, double log_i0e, double y, double eta);
-
-// A(k) = I1(k)/I0(k).
-double mean_resultant(double k);
-
-// The k with A(k) = u: Newton from Best and Fisher's start, at most 7 steps.
-double a1inv_newton(double u);
-
-// Rate lambda of the exponential law of the distance, from the prior selector, u and alpha.
-double lavm_prior_rate(int selector, double u, double alpha);
-
-// Log prior density of theta (clamped already; NaN gives NaN).
-double lavm_log_prior(double theta, int selector, double u, double alpha);
 
 }  // namespace ormathic
 

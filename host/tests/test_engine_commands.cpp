@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "engine_lavm.h"
+#include "engine_links.h"
+#include "engine_prior.h"
 #include "engine_test_util.h"
 
 using namespace ormathic_host;

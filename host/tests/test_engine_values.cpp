@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "engine_lavm.h"
+#include "engine_links.h"
+#include "engine_prior.h"
 #include "engine_test_util.h"
 #include "numerics.h"
 

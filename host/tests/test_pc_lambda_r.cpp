@@ -3,7 +3,7 @@
 // the engine's own rates.
 #include <cmath>
 
-#include "engine_lavm.h"
+#include "engine_prior.h"
 #include "engine_test_util.h"
 
 TEST(PcLambdaFromR, MatchesTheEngineRate) {
