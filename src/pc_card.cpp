@@ -85,10 +85,7 @@ double pc_card_quantile(double p, double lambda, int log_p) {
   if (t >= kCardDMax) return 0.5;
   // The gap d_max - d(rho) rises with rho; it is formed as (log 2 - d^2)/(d + d_max) so that it
   // keeps its digits where d is close to d_max.
-  double lo = kLogRhoLow;
-  double hi = -kLog2;
-  for (int k = 0; k < kCardHalvings; ++k) {
-    const double mid = (hi - lo) * 0.5 + lo;
+  return pc_bisect_log(kLogRhoLow, -kLog2, kCardHalvings, [t](double mid) {
     const double rho = std::exp(mid);
     double y;
     if (rho == 0.0) {
@@ -101,13 +98,8 @@ double pc_card_quantile(double p, double lambda, int log_p) {
       const double w = rho * (4.0 * rho) / (1.0 + std::sqrt((1.0 - 2.0 * rho) * (1.0 + 2.0 * rho)));
       y = (2.0 * rho - (w + std::log1p(-0.5 * w))) / (d + kCardDMax);
     }
-    if (t <= y) {
-      hi = mid;
-    } else {
-      lo = mid;
-    }
-  }
-  return std::exp((hi - lo) * 0.5 + lo);
+    return !(t <= y);  // a NaN gap moves the lower end, as "t > y" would not
+  });
 }
 
 }  // namespace ormathic

@@ -83,11 +83,8 @@ double pc_card0_quantile(double p, double lambda, int log_p) {
   if (t <= 0.0) return 0.0;
   if (t >= kCard0DMax) return 0.5;
   const double target = std::log(t);
-  // d rises with rho: bisect log(rho) for d(rho) = t, a fixed number of halvings, no tolerance.
-  double lo = kLogRhoLow;
-  double hi = -kLog2;
-  for (int k = 0; k < kCardHalvings; ++k) {
-    const double mid = (hi - lo) * 0.5 + lo;
+  // d rises with rho; d is taken as 0 where rho underflows.
+  return pc_bisect_log(kLogRhoLow, -kLog2, kCardHalvings, [target](double mid) {
     const double rho = std::exp(mid);
     double y = -std::numeric_limits<double>::infinity();
     if (rho > 0.0) {
@@ -95,13 +92,8 @@ double pc_card0_quantile(double p, double lambda, int log_p) {
       pc_card0_dist(rho, &d, &j);
       y = std::log(d);
     }
-    if (target > y) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-  }
-  return std::exp((hi - lo) * 0.5 + lo);
+    return target > y;
+  });
 }
 
 }  // namespace ormathic

@@ -18,17 +18,32 @@ typedef double (*pc_q_fn)(double p, double lambda, int log_p);
 constexpr double kDblMin = 2.2250738585072014e-308;  // smallest positive normal double
 constexpr double kBelowOne = 0.9999999999999999;     // largest double below 1
 
-// The cardioid quantiles bisect g = log(rho) over [log of the smallest subnormal, log(1/2)] with
-// a fixed number of halvings and no tolerance test, so that quantiles and random streams are
-// reproducible to the bit.
+// The cardioid quantiles bisect g = log(rho) over [log of the smallest subnormal, log(1/2)].
 constexpr int kCardHalvings = 120;
 constexpr double kLogRhoLow = -744.4400719213812;  // log(nextafter(0, 1)), as libm rounds it
 
 // The von Mises quantiles bisect t = log(kappa) over the logarithms of the smallest normal and the
-// largest finite double, again with a fixed number of halvings.
+// largest finite double.
 constexpr int kVmHalvings = 100;
 constexpr double kLogDblMin = -708.3964185322641;  // log of the smallest normal double
 constexpr double kLogDblMax = 709.782712893384;    // log of the largest finite double
+
+// The quantile searches: a fixed number of halvings of [lo, hi] and no tolerance test, so that
+// quantiles and random streams are reproducible to the bit. above(mid) says that the answer lies
+// above mid; the result is exp of the final bracket's midpoint, the searches running on the log
+// of the parameter.
+template <class Above>
+inline double pc_bisect_log(double lo, double hi, int halvings, Above above) {
+  for (int k = 0; k < halvings; ++k) {
+    const double mid = (hi - lo) * 0.5 + lo;
+    if (above(mid)) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return std::exp((hi - lo) * 0.5 + lo);
+}
 
 // The quiet NaN every invalid element gets: plain NaN, never R's NA payload, so that R shows
 // NaN also where the input was NA.

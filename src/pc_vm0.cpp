@@ -41,19 +41,11 @@ double vm0_quantile_at(double target) {
   double d_top, log_dp;
   vm0_dist_asymptotic(kLogDblMax, &d_top, &log_dp);
   if (target > std::log(d_top)) return std::numeric_limits<double>::infinity();
-  double lo = kLogDblMin;
-  double hi = kLogDblMax;
-  for (int k = 0; k < kVmHalvings; ++k) {
-    const double mid = (hi - lo) * 0.5 + lo;
-    double d;
+  return pc_bisect_log(kLogDblMin, kLogDblMax, kVmHalvings, [target](double mid) {
+    double d, log_dp;
     pc_vm0_dist(mid, &d, &log_dp);
-    if (target > std::log(d)) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-  }
-  return std::exp((hi - lo) * 0.5 + lo);
+    return target > std::log(d);
+  });
 }
 
 // The quantile routines' element: the flag applied, the edges settled, then the search.

@@ -39,20 +39,11 @@ double vminf_quantile_at(double target) {
   double d_bot, log_dp, log_d_bot;
   vminf_dist_asymptotic(kLogDblMax, &d_bot, &log_dp, &log_d_bot);
   if (std::log(d_bot) > target) return std::numeric_limits<double>::infinity();
-  double lo = kLogDblMin;
-  double hi = kLogDblMax;
-  for (int k = 0; k < kVmHalvings; ++k) {
-    const double mid = (hi - lo) * 0.5 + lo;
-    double d;
+  return pc_bisect_log(kLogDblMin, kLogDblMax, kVmHalvings, [target](double mid) {
+    double d, log_dp;
     pc_vminf_dist(mid, &d, &log_dp);
-    // d falls as kappa grows.
-    if (std::log(d) > target) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-  }
-  return std::exp((hi - lo) * 0.5 + lo);
+    return std::log(d) > target;  // d falls as kappa grows
+  });
 }
 
 // The quantile routines' element: the flag applied, the edges settled, then the search.
