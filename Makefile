@@ -16,7 +16,7 @@ test-r:
 	Rscript tools/run-r-tests.R $(R_LIB)
 
 test-host:
-	@if [ -x host/run-tests.sh ]; then host/run-tests.sh $(R_LIB); else echo "no host tests yet"; fi
+	host/run-tests.sh $(R_LIB)
 
 test-demo:
 	tools/test-demo.sh $(R_LIB)

@@ -39,16 +39,12 @@ $CXX $CXXFLAGS -Isrc bench/cpp/bench_grid_search.cpp -o "$out/build/bench_grid_s
   --benchmark_out_format=csv >"$out/grid_cpp.txt" 2>&1
 
 step "engine command 3 through the host loader"
-if [ -f host/include/ormathic_host.h ] && [ -f host/src/record.cpp ]; then
-  $CXX $CXXFLAGS -Ihost/include bench/cpp/bench_engine.cpp host/src/record.cpp \
-    -o "$out/build/bench_engine" -lbenchmark -ldl -lpthread
-  ORMATHIC_SO="$lib/Ormathic/libs/Ormathic.so" LD_LIBRARY_PATH="$rlibdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
-    "$out/build/bench_engine" --benchmark_min_time=0.2 --benchmark_repetitions=5 \
-    --benchmark_report_aggregates_only=true --benchmark_out="$out/engine_cpp.csv" \
-    --benchmark_out_format=csv >"$out/engine_cpp.txt" 2>&1
-else
-  echo "no host loader yet: engine not timed" | tee "$out/engine_cpp.txt"
-fi
+$CXX $CXXFLAGS -Ihost/include bench/cpp/bench_engine.cpp host/src/record.cpp \
+  -o "$out/build/bench_engine" -lbenchmark -ldl -lpthread
+ORMATHIC_SO="$lib/Ormathic/libs/Ormathic.so" LD_LIBRARY_PATH="$rlibdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
+  "$out/build/bench_engine" --benchmark_min_time=0.2 --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_out="$out/engine_cpp.csv" \
+  --benchmark_out_format=csv >"$out/engine_cpp.txt" 2>&1
 
 step "speed in R (ours, peers, floors)"
 Rscript bench/R/speed.R 2>&1 | tee "$out/speed.log"

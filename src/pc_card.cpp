@@ -19,8 +19,6 @@ constexpr double kCardSeries[11] = {
     0.1111111111111111,  -0.0859375,           0.14285714285714285, -0.10416666666666667,
     0.2,                 -0.125,               0.3333333333333333};
 
-}  // namespace
-
 void pc_card_dist(double rho, double* d, double* j) {
   const double a = 1.0 - 2.0 * rho;
   const double b = (2.0 * rho + 1.0) * a;
@@ -101,6 +99,8 @@ double pc_card_quantile(double p, double lambda, int log_p) {
     return !(t <= y);  // a NaN gap moves the lower end, as "t > y" would not
   });
 }
+
+}  // namespace
 
 }  // namespace ormathic
 

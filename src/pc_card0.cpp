@@ -12,8 +12,6 @@ namespace {
 constexpr double kCard0DMax = 0.5539429748990907;         // sqrt(1 - log 2)
 constexpr double kCard0MinusLogDMax = 0.5906935309280018;  // -log(d_max)
 
-}  // namespace
-
 void pc_card0_dist(double rho, double* d, double* j) {
   if (rho < 0.0001) {
     const double a = rho * rho;
@@ -95,6 +93,8 @@ double pc_card0_quantile(double p, double lambda, int log_p) {
     return target > y;
   });
 }
+
+}  // namespace
 
 }  // namespace ormathic
 

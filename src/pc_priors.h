@@ -1,7 +1,6 @@
 // Penalised-complexity priors: the scalar function types that plug into the vector drivers, the
-// parameter screen every scalar function starts with, the scalar functions of the three families
-// that use the drivers, and the inverse distribution functions of the two von Mises priors.
-// Free of R.
+// parameter screen every scalar function starts with, and the quantile search they share. Each
+// family's own functions live in its file. Free of R.
 #ifndef ORMATHIC_PC_PRIORS_H
 #define ORMATHIC_PC_PRIORS_H
 
@@ -16,7 +15,6 @@ typedef double (*pc_dp_fn)(double value, double lambda);
 typedef double (*pc_q_fn)(double p, double lambda, int log_p);
 
 constexpr double kDblMin = 2.2250738585072014e-308;  // smallest positive normal double
-constexpr double kBelowOne = 0.9999999999999999;     // largest double below 1
 
 // The cardioid quantiles bisect g = log(rho) over [log of the smallest subnormal, log(1/2)].
 constexpr int kCardHalvings = 120;
@@ -54,29 +52,6 @@ inline double pc_nan() { return std::numeric_limits<double>::quiet_NaN(); }
 inline bool pc_screen_fails(double first, double lambda) {
   return std::isnan(first) || std::isnan(lambda) || std::isinf(lambda) || lambda <= 0.0;
 }
-
-// Wrapped Cauchy, base rho = 0.
-void pc_wc_dist(double rho, double* d, double* j);
-double pc_wc_logdens(double rho, double lambda);
-double pc_wc_logcdf(double rho, double lambda);
-double pc_wc_quantile(double p, double lambda, int log_p);
-
-// Cardioid, base rho = 0.
-void pc_card0_dist(double rho, double* d, double* j);
-double pc_card0_logdens(double rho, double lambda);
-double pc_card0_logcdf(double rho, double lambda);
-double pc_card0_quantile(double p, double lambda, int log_p);
-
-// Cardioid, base rho = 1/2.
-void pc_card_dist(double rho, double* d, double* j);
-double pc_card_logdens(double rho, double lambda);
-double pc_card_logcdf(double rho, double lambda);
-double pc_card_quantile(double p, double lambda, int log_p);
-
-// The von Mises priors' inverse distribution functions, for 0 < p <= 1 (vm0) or 0 <= p <= 1
-// (vminf) and a valid lambda; the callers settle every other input.
-double pc_vm0_quantile(double p, double lambda);
-double pc_vminf_quantile(double p, double lambda);
 
 }  // namespace ormathic
 

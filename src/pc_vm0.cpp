@@ -48,6 +48,13 @@ double vm0_quantile_at(double target) {
   });
 }
 
+// The inverse distribution function for 0 < p <= 1 and a valid lambda.
+double pc_vm0_quantile(double p, double lambda) {
+  if (p == 1.0) return std::numeric_limits<double>::infinity();
+  // log of the distance -log(1 - p)/lambda at which F reaches p.
+  return vm0_quantile_at(std::log(-std::log1p(-p)) - std::log(lambda));
+}
+
 // The quantile routines' element: the flag applied, the edges settled, then the search.
 double vm0_quantile_checked(double p, double lambda, int log_p) {
   if (std::isnan(p)) return pc_nan();
@@ -71,12 +78,6 @@ double vm0_quantile_checked(double p, double lambda, int log_p) {
 }
 
 }  // namespace
-
-double pc_vm0_quantile(double p, double lambda) {
-  if (p == 1.0) return std::numeric_limits<double>::infinity();
-  // log of the distance -log(1 - p)/lambda at which F reaches p.
-  return vm0_quantile_at(std::log(-std::log1p(-p)) - std::log(lambda));
-}
 
 }  // namespace ormathic
 

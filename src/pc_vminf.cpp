@@ -36,14 +36,22 @@ double vminf_logcdf(double x, double lambda) {
 // t = log(kappa).
 double vminf_quantile_at(double target) {
   if (target >= 0.0) return 0.0;  // d* >= d(0) = 1
-  double d_bot, log_dp, log_d_bot;
-  vminf_dist_asymptotic(kLogDblMax, &d_bot, &log_dp, &log_d_bot);
+  double d_bot, log_dp;
+  vminf_dist_asymptotic(kLogDblMax, &d_bot, &log_dp);
   if (std::log(d_bot) > target) return std::numeric_limits<double>::infinity();
   return pc_bisect_log(kLogDblMin, kLogDblMax, kVmHalvings, [target](double mid) {
     double d, log_dp;
     pc_vminf_dist(mid, &d, &log_dp);
     return std::log(d) > target;  // d falls as kappa grows
   });
+}
+
+// The inverse distribution function for 0 <= p <= 1 and a valid lambda.
+double pc_vminf_quantile(double p, double lambda) {
+  if (p <= std::exp(-lambda)) return 0.0;  // the atom, p = 0 included
+  if (p == 1.0) return std::numeric_limits<double>::infinity();
+  // log of the distance -log(p)/lambda at which F reaches p.
+  return vminf_quantile_at(std::log(-std::log(p)) - std::log(lambda));
 }
 
 // The quantile routines' element: the flag applied, the edges settled, then the search.
@@ -67,13 +75,6 @@ double vminf_quantile_checked(double p, double lambda, int log_p) {
 }
 
 }  // namespace
-
-double pc_vminf_quantile(double p, double lambda) {
-  if (p <= std::exp(-lambda)) return 0.0;  // the atom, p = 0 included
-  if (p == 1.0) return std::numeric_limits<double>::infinity();
-  // log of the distance -log(p)/lambda at which F reaches p.
-  return vminf_quantile_at(std::log(-std::log(p)) - std::log(lambda));
-}
 
 }  // namespace ormathic
 

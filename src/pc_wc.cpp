@@ -7,6 +7,10 @@
 
 namespace ormathic {
 
+namespace {
+
+constexpr double kBelowOne = 0.9999999999999999;  // largest double below 1
+
 // Below rho = 1e-4 log(1 - rho^2) keeps only a few digits of rho^2; the series in rho keeps them.
 void pc_wc_dist(double rho, double* d, double* j) {
   if (rho < 0.0001) {
@@ -66,6 +70,8 @@ double pc_wc_quantile(double p, double lambda, int log_p) {
   const double r = std::sqrt(-std::expm1(-s));
   return r < 1.0 ? r : kBelowOne;
 }
+
+}  // namespace
 
 }  // namespace ormathic
 

@@ -131,9 +131,9 @@ inline void vminf_dist_exact(double kappa, double* d, double* log_dp) {
   }
 }
 
-// Large-kappa expansion in b = exp(-t); `log_d` receives the expansion of log d itself, which
-// stays accurate where d is tiny.
-inline void vminf_dist_asymptotic(double t, double* d, double* log_dp, double* log_d) {
+// Large-kappa expansion in b = exp(-t); d is exp of the expansion of log d, which stays accurate
+// where d is tiny.
+inline void vminf_dist_asymptotic(double t, double* d, double* log_dp) {
   const double b = std::exp(-t);
   const double b2 = b * b;
   const double b3 = b2 * b;
@@ -146,7 +146,6 @@ inline void vminf_dist_asymptotic(double t, double* d, double* log_dp, double* l
   // Every term before the last bracket is the expansion of log A'(kappa).
   *log_dp = (-kLog2 - 2.0 * t) + 0.5 * b + 0.625 * b2 + 1.2291666666666667 * b3 + 3.171875 * b4 +
             9.95546875 * b5 + (-kLog2 - f);
-  *log_d = f;
 }
 
 // d and log|d'| at kappa = exp(t), for any t (NaN and infinities included).
@@ -158,8 +157,7 @@ inline void pc_vminf_dist(double t, double* d, double* log_dp) {
     *d = 0.0;
     *log_dp = -t;
   } else if (t > kLogKappaLarge) {
-    double log_d;
-    vminf_dist_asymptotic(t, d, log_dp, &log_d);
+    vminf_dist_asymptotic(t, d, log_dp);
   } else {
     vminf_dist_exact(std::exp(t), d, log_dp);
   }

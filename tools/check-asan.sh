@@ -58,12 +58,8 @@ echo "check-asan: testthat under ASan/UBSan clean ($((SECONDS - start)) s)"
 # The host tests build their own ASan and TSan variants of the engine library; reuse them. Their
 # first, plain pass loads the R-installed library into an uninstrumented host, which the ASan
 # build above cannot serve, so it gets a plain build of its own.
-if [ -x "$root/host/run-tests.sh" ]; then
-  host_start=$SECONDS
-  "$root/tools/install-pkg.sh" "$work/lib-plain" >/dev/null
-  "$root/host/run-tests.sh" "$work/lib-plain"
-  echo "check-asan: host tests with ASan and TSan clean ($((SECONDS - host_start)) s)"
-else
-  echo "check-asan: no host tests yet"
-fi
+host_start=$SECONDS
+"$root/tools/install-pkg.sh" "$work/lib-plain" >/dev/null
+"$root/host/run-tests.sh" "$work/lib-plain"
+echo "check-asan: host tests with ASan and TSan clean ($((SECONDS - host_start)) s)"
 echo "check-asan: 0 reports, $((SECONDS - start)) s in all"

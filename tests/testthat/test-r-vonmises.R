@@ -139,7 +139,7 @@ test_that("quantiles invert the distribution function in both tails and on the l
 
 test_that("pvm is accurate against mpmath in both tails", {
   # log F(theta) and log(1 - F(theta)) of the centred law by mpmath quadrature, measured from the
-  # true -pi (rows of bench/ref_vm_cdf.tsv).
+  # true -pi (rows of the table that ref/gen_vm_cdf.py writes).
   ref <- read.table(header = TRUE, colClasses = "numeric", text = "
     kappa theta log_lower log_upper
     0 -3.1415926535897922 -3.636606660080291886e+1 -1.6084884500541983396e-16

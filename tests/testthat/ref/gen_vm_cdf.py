@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Reference distribution functions of the centred von Mises law and of the lavm law, by mpmath
-quadrature of the density, for bench/grid_accuracy.R.
+quadrature of the density. The rows of the pvm accuracy test in test-r-vonmises.R are taken
+from its table.
 
-Writes bench/ref_vm_cdf.tsv with one row per (law, kappa, mu, theta): the natural logs of the
+Writes a table (about 0.5 MB) with one row per (law, kappa, mu, theta): the natural logs of the
 lower tail F(theta) and of the upper tail 1 - F(theta), measured from the true -pi (the angle
 -3.141592653589793 lies 1.22e-16 above it). theta is a double, printed with 17 digits; the lavm
 rows map it to phi = 2 atan(tan(theta/2) - mu) exactly before F is evaluated.
 
-Usage: python3 bench/ref_vm_cdf.py [output]
+Usage: python3 tests/testthat/ref/gen_vm_cdf.py [output]   (default vm_cdf_full.tsv)
 """
 import math
 import sys
@@ -87,7 +88,7 @@ def fmt(x):
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else "bench/ref_vm_cdf.tsv"
+    out = sys.argv[1] if len(sys.argv) > 1 else "vm_cdf_full.tsv"
     with open(out, "w") as fh:
         fh.write("law\tkappa\tmu\ttheta\tlog_lower\tlog_upper\n")
         for kappa in KAPPAS:
