@@ -5,12 +5,9 @@
 
 #include <cmath>
 
-namespace ormathic {
+#include "constants.h"
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kLog2Pi = 1.8378770664093456;  // log(2*pi)
-constexpr double kLog2 = 0.6931471805599453;    // log(2)
+namespace ormathic {
 
 // Chebyshev series of FNLIB's besi0e and besi1e; defined once in chebyshev_tables.cpp.
 // The *_half constants are the first coefficient halved, which is all the recurrence reads of it.

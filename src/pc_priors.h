@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "constants.h"
+
 namespace ormathic {
 
 // Log density or log distribution function at a value, for rate lambda.
@@ -14,17 +16,13 @@ typedef double (*pc_dp_fn)(double value, double lambda);
 // Quantile at p for rate lambda; log_p != 0 means p is the log of a probability.
 typedef double (*pc_q_fn)(double p, double lambda, int log_p);
 
-constexpr double kDblMin = 2.2250738585072014e-308;  // smallest positive normal double
-
 // The cardioid quantiles bisect g = log(rho) over [log of the smallest subnormal, log(1/2)].
 constexpr int kCardHalvings = 120;
-constexpr double kLogRhoLow = -744.4400719213812;  // log(nextafter(0, 1)), as libm rounds it
+constexpr double kLogRhoLow = kLogDblTrueMin;
 
 // The von Mises quantiles bisect t = log(kappa) over the logarithms of the smallest normal and the
 // largest finite double.
 constexpr int kVmHalvings = 100;
-constexpr double kLogDblMin = -708.3964185322641;  // log of the smallest normal double
-constexpr double kLogDblMax = 709.782712893384;    // log of the largest finite double
 
 // The quantile searches: a fixed number of halvings of [lo, hi] and no tolerance test, so that
 // quantiles and random streams are reproducible to the bit. above(mid) says that the answer lies

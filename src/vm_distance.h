@@ -48,8 +48,7 @@ inline void vm0_dist_asymptotic(double t, double* d, double* log_dp) {
   const double b3 = b2 * b;
   const double b4 = b3 * b;
   const double b5 = b4 * b;
-  // 0.4189385332046728 = log(2*pi)/2 - 1/2
-  const double kld = std::fmax(0.5 * t + (0.9189385332046728 - 0.5) - 0.25 * b - 0.1875 * b2 -
+  const double kld = std::fmax(0.5 * t + (kLogSqrt2Pi - 0.5) - 0.25 * b - 0.1875 * b2 -
                                    0.2604166666666667 * b3 - 0.5078125 * b4 - 1.257421875 * b5,
                                0.0);
   *d = std::sqrt(kld);
@@ -115,7 +114,7 @@ inline double pc_vm0_logdens_small(double kappa, double t, double lambda) {
 inline void vminf_dist_exact(double kappa, double* d, double* log_dp) {
   if (kappa == 0.0) {
     *d = 1.0;
-    *log_dp = -1.3862943611198906;  // log(1/4)
+    *log_dp = kLogQuarter;
     return;
   }
   double e0, e1;
@@ -139,8 +138,7 @@ inline void vminf_dist_asymptotic(double t, double* d, double* log_dp) {
   const double b3 = b2 * b;
   const double b4 = b3 * b;
   const double b5 = b4 * b;
-  // -0.34657359027997264 = -log(2)/2
-  const double f = (-0.34657359027997264 - 0.5 * t) + 0.125 * b + 0.109375 * b2 +
+  const double f = (-kHalfLog2 - 0.5 * t) + 0.125 * b + 0.109375 * b2 +
                    0.16666666666666666 * b3 + 0.34912109375 * b4 + 0.915625 * b5;
   *d = std::exp(f);
   // Every term before the last bracket is the expansion of log A'(kappa).
