@@ -24,6 +24,13 @@ run() {  # run DIR LIBRARY: ctest, printing its closing lines
   ORMATHIC_SO="$2" ctest --test-dir "$here/$1" --output-on-failure -j "$jobs"
 }
 
+# R's own rates of the von Mises PC priors, for test_pc_lambda_r.cpp: written afresh by the
+# installed package on every run, so the two languages are compared, not a snapshot.
+rates=$(mktemp)
+trap 'rm -f "$rates"' EXIT
+Rscript "$here/tests/write_pc_lambda_r.R" "$lib" "$rates"
+export ORMATHIC_PC_LAMBDA_R="$rates"
+
 status=0
 build build && run build "$so" || status=1
 

@@ -23,11 +23,12 @@ inline ormathic_host::CloglikeFn routine() {
   return lib.routine();
 }
 
-// Rows of a tab-separated table with a header line, every field read as a double.
-inline std::vector<std::vector<double>> read_table(const std::string& file) {
+// Rows of a tab-separated table with a header line, every field read as a double (decimal or
+// hexadecimal); `path` as given.
+inline std::vector<std::vector<double>> read_table_at(const std::string& path) {
   std::vector<std::vector<double>> rows;
-  std::ifstream in(std::string(ORMATHIC_HOST_DATA_DIR) + "/" + file);
-  EXPECT_TRUE(in.good()) << "cannot read " << file;
+  std::ifstream in(path);
+  EXPECT_TRUE(in.good()) << "cannot read " << path;
   std::string line;
   std::getline(in, line);
   while (std::getline(in, line)) {
@@ -38,6 +39,19 @@ inline std::vector<std::vector<double>> read_table(const std::string& file) {
     rows.push_back(row);
   }
   return rows;
+}
+
+// The same for a table of host/data.
+inline std::vector<std::vector<double>> read_table(const std::string& file) {
+  return read_table_at(std::string(ORMATHIC_HOST_DATA_DIR) + "/" + file);
+}
+
+// Distance in units in the last place between two finite doubles of one sign.
+inline std::uint64_t ulps_apart(double a, double b) {
+  std::int64_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x > y ? static_cast<std::uint64_t>(x - y) : static_cast<std::uint64_t>(y - x);
 }
 
 // Same double, NaN included (every NaN payload counts as the same).
