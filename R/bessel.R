@@ -38,17 +38,18 @@
 #' bessel_i(1e4, 2e4)                                       # underflows to 0
 #' @export
 bessel_i <- function(x, nu, expon.scaled = FALSE) {
-  if (length(nu) == 1L) {
-    return(.Call("C_bessel_i", x, nu, expon.scaled, PACKAGE = "Ormathic"))
-  }
-  # Several (or no) orders. The compiled routine takes one order per call: let it judge x and
-  # expon.scaled on an empty call, so its messages and their order stay the same, then check the
-  # orders here.
-  .Call("C_bessel_i", if (is.numeric(x) && !is.object(x)) x[0L] else x, 0, expon.scaled,
-        PACKAGE = "Ormathic")
+  # Arguments are judged in the compiled routine's order, x, nu, expon.scaled: the routine
+  # judges x on an empty call, the orders are checked here for one order or many, and the call
+  # that follows judges expon.scaled.
+  x0 <- if (is.numeric(x) && !is.object(x)) x[0L] else x
+  .Call("C_bessel_i", x0, 0, FALSE, PACKAGE = "Ormathic")
   if (!is.numeric(nu) || is.object(nu) || !all(is.finite(nu) & nu >= 0)) {
     stop(simpleError("'nu' must be finite, nonnegative numeric values.", call = sys.call()))
   }
+  if (length(nu) == 1L) {
+    return(.Call("C_bessel_i", x, nu, expon.scaled, PACKAGE = "Ormathic"))
+  }
+  .Call("C_bessel_i", x0, 0, expon.scaled, PACKAGE = "Ormathic")
   n <- if (length(x) == 0L || length(nu) == 0L) 0L else max(length(x), length(nu))
   x <- rep_len(as.double(x), n)
   nu <- rep_len(as.double(nu), n)

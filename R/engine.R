@@ -63,19 +63,16 @@ lavm_settings <- function(link = c("tan", "logit", "probit"), prior = c("vminf",
                           u = 0.5, alpha = 0.5, initial.theta = 6, fixed.theta = FALSE) {
   link <- match.arg(link)
   prior <- match.arg(prior)
-  in_unit <- function(v, name) {
-    v <- .check_numeric(v, name)
-    if (length(v) != 1L || is.na(v) || !(v > 0 && v < 1)) {
-      stop(simpleError(sprintf("'%s' must be a single number in (0, 1)", name),
-                       call = sys.call(-1L)))
-    }
-    v
-  }
-  u <- in_unit(u, "u")
-  alpha <- in_unit(alpha, "alpha")
+  # Every refusal names the user's call; the type checks do so themselves.
+  me <- sys.call()
+  in_unit <- function(v) length(v) == 1L && !is.na(v) && v > 0 && v < 1
+  u <- .check_numeric(u, "u")
+  if (!in_unit(u)) stop(simpleError("'u' must be a single number in (0, 1)", call = me))
+  alpha <- .check_numeric(alpha, "alpha")
+  if (!in_unit(alpha)) stop(simpleError("'alpha' must be a single number in (0, 1)", call = me))
   initial.theta <- .check_numeric(initial.theta, "initial.theta")
   if (length(initial.theta) != 1L || !is.finite(initial.theta)) {
-    stop(simpleError("'initial.theta' must be a single finite number", call = sys.call()))
+    stop(simpleError("'initial.theta' must be a single finite number", call = me))
   }
   fixed.theta <- .check_flag(fixed.theta, "fixed.theta")
   list(

@@ -46,8 +46,10 @@ test_that("argument errors keep the compiled routine's messages and order", {
     list(x = "1", nu = 1, s = FALSE, msg = "'x' must be a numeric vector."),
     list(x = factor(1), nu = 0:1, s = FALSE, msg = "'x' must be a numeric vector."),
     list(x = TRUE, nu = numeric(0), s = NA, msg = "'x' must be a numeric vector."),
-    list(x = 1, nu = -1, s = FALSE, msg = "'nu' must be one finite, nonnegative numeric value."),
-    list(x = 1, nu = NA, s = FALSE, msg = "'nu' must be one finite, nonnegative numeric value."),
+    list(x = 1, nu = -1, s = FALSE, msg = "'nu' must be finite, nonnegative numeric values."),
+    list(x = 1, nu = NA, s = FALSE, msg = "'nu' must be finite, nonnegative numeric values."),
+    list(x = 1, nu = "1", s = NA, msg = "'nu' must be finite, nonnegative numeric values."),
+    list(x = "1", nu = -1, s = NA, msg = "'x' must be a numeric vector."),
     list(x = 1, nu = c(1, NA), s = FALSE, msg = "'nu' must be finite, nonnegative numeric values."),
     list(x = 1, nu = c(1, -2), s = FALSE, msg = "'nu' must be finite, nonnegative numeric values."),
     list(x = 1, nu = c(1, Inf), s = FALSE, msg = "'nu' must be finite, nonnegative numeric values."),
@@ -58,6 +60,12 @@ test_that("argument errors keep the compiled routine's messages and order", {
   )
   for (case in cases) {
     expect_error(bessel_i(case$x, case$nu, case$s), case$msg, fixed = TRUE, label = case$msg)
+  }
+  # One check of the orders, whether one is given or several; the error names the user's call.
+  for (nu in list(-1, c(1, -1))) {
+    e <- tryCatch(bessel_i(2, nu), error = identity)
+    expect_identical(conditionMessage(e), "'nu' must be finite, nonnegative numeric values.")
+    expect_identical(conditionCall(e), quote(bessel_i(2, nu)))
   }
 })
 

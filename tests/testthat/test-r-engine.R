@@ -51,5 +51,9 @@ test_that("lavm_settings() refuses values the routine would turn into NaN", {
   for (case in cases) {
     expect_error(do.call(lavm_settings, case$args), case$msg, fixed = TRUE, label = case$msg)
   }
-  expect_identical(tryCatch(lavm_settings(u = 2), error = conditionCall), quote(lavm_settings(u = 2)))
+  # Every refusal names the user's call, also where the type check refuses.
+  for (call in list(quote(lavm_settings(u = 2)), quote(lavm_settings(u = "0.5")),
+                    quote(lavm_settings(alpha = NA)), quote(lavm_settings(initial.theta = "1")))) {
+    expect_identical(tryCatch(eval(call), error = conditionCall), call)
+  }
 })
