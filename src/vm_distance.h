@@ -17,6 +17,13 @@ namespace ormathic {
 constexpr double kLogKappaSmall = -9.210340371976184;  // log(1e-4)
 constexpr double kLogKappaLarge = 11.512925464970229;  // log(1e5)
 
+// The large-kappa expansion of log A'(kappa) (lead = -log 2 - 2t) or of log(kappa * A'(kappa))
+// (lead = -log 2 - t), in the powers of b = 1/kappa, summed in this order by both distances.
+inline double log_a_prime_series(double lead, double b, double b2, double b3, double b4,
+                                 double b5) {
+  return lead + 0.5 * b + 0.625 * b2 + 1.2291666666666667 * b3 + 3.171875 * b4 + 9.95546875 * b5;
+}
+
 // ---- Base model kappa = 0 (uniform law): d = sqrt(KLD), KLD = kappa*A - log I0(kappa). ----
 
 // Leading terms kappa/2 - 3 kappa^3/64 and 1/2 - 9 kappa^2/64 of the series about kappa = 0.
@@ -52,9 +59,7 @@ inline void vm0_dist_asymptotic(double t, double* d, double* log_dp) {
                                    0.2604166666666667 * b3 - 0.5078125 * b4 - 1.257421875 * b5,
                                0.0);
   *d = std::sqrt(kld);
-  // The second bracket is the expansion of log(kappa * A'(kappa)).
-  *log_dp = (-kLog2 - std::log(*d)) + (-kLog2 - t + 0.5 * b + 0.625 * b2 +
-                                       1.2291666666666667 * b3 + 3.171875 * b4 + 9.95546875 * b5);
+  *log_dp = (-kLog2 - std::log(*d)) + log_a_prime_series(-kLog2 - t, b, b2, b3, b4, b5);
 }
 
 // d and log d' at kappa = exp(t), for any t (NaN and infinities included).
@@ -141,9 +146,7 @@ inline void vminf_dist_asymptotic(double t, double* d, double* log_dp) {
   const double f = (-kHalfLog2 - 0.5 * t) + 0.125 * b + 0.109375 * b2 +
                    0.16666666666666666 * b3 + 0.34912109375 * b4 + 0.915625 * b5;
   *d = std::exp(f);
-  // Every term before the last bracket is the expansion of log A'(kappa).
-  *log_dp = (-kLog2 - 2.0 * t) + 0.5 * b + 0.625 * b2 + 1.2291666666666667 * b3 + 3.171875 * b4 +
-            9.95546875 * b5 + (-kLog2 - f);
+  *log_dp = log_a_prime_series(-kLog2 - 2.0 * t, b, b2, b3, b4, b5) + (-kLog2 - f);
 }
 
 // d and log|d'| at kappa = exp(t), for any t (NaN and infinities included).
