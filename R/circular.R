@@ -3,12 +3,14 @@
 .circular_density <- function(routine) {
   call <- .routine_call(routine, quote(a[[1L]]), quote(a[[2L]]), quote(a[[3L]]), quote(log))
   eval(bquote(function(x, mu = 0, rho = 0, log = FALSE) {
+    like <- .attributes_of(list(x, mu, rho))
     x <- .check_numeric(x, "x")
     mu <- .check_numeric(mu, "mu")
     rho <- .check_numeric(rho, "rho")
     log <- .check_flag(log, "log")
-    a <- .recycle(list(x, mu, rho))
-    .finish(.(call), a)
+    args <- list(x, mu, rho)
+    res <- .vcall(.common_length(args), args, function(a) .(call))
+    .finish(res, args, like)
   }))
 }
 
