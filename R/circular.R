@@ -33,8 +33,9 @@
 #' @param log Logical; if `TRUE` the log density is returned.
 #'
 #' @return A double vector, the length of the longest argument (zero if any argument has length
-#'   zero). NA in any argument gives NA, NaN gives NaN; infinite arguments and `rho` outside its
-#'   range give NaN with a warning.
+#'   zero), with the attributes (names, dim, ...) of the first argument of that length, as
+#'   [dnorm()] keeps them. NA in any argument gives NA, NaN gives NaN; infinite arguments and
+#'   `rho` outside its range give NaN with a warning.
 #'
 #' @references
 #' Mardia, K. V. and Jupp, P. E. (2000). *Directional Statistics*. Wiley, Section 3.5.

@@ -223,7 +223,9 @@
 #'
 #' @return `dpc_vm0` gives the density, `ppc_vm0` the distribution function, `qpc_vm0` the
 #'   quantile function and `rpc_vm0` random values. The length of the result is that of the
-#'   longest argument (zero if any has length zero), or `n` for `rpc_vm0`. NA inputs give NA,
+#'   longest argument (zero if any has length zero), with the attributes (names, dim, ...) of the
+#'   first argument of that length as [dnorm()] keeps them, or `n` for `rpc_vm0` (no
+#'   attributes). NA inputs give NA,
 #'   NaN inputs NaN; a `lambda` that is not finite and positive, or a probability outside
 #'   \eqn{[0, 1]}, gives NaN with a warning.
 #'

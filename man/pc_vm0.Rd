@@ -33,7 +33,9 @@ otherwise \eqn{P[X > x]}.}
 \value{
 \code{dpc_vm0} gives the density, \code{ppc_vm0} the distribution function, \code{qpc_vm0} the
 quantile function and \code{rpc_vm0} random values. The length of the result is that of the
-longest argument (zero if any has length zero), or \code{n} for \code{rpc_vm0}. NA inputs give NA,
+longest argument (zero if any has length zero), with the attributes (names, dim, ...) of the
+first argument of that length as \code{\link[=dnorm]{dnorm()}} keeps them, or \code{n} for \code{rpc_vm0} (no
+attributes). NA inputs give NA,
 NaN inputs NaN; a \code{lambda} that is not finite and positive, or a probability outside
 \eqn{[0, 1]}, gives NaN with a warning.
 }
