@@ -91,15 +91,18 @@ kappa_sets <- function(n, reps) lapply(seq_len(reps), function(i) exp(runif(n, l
 vec_time <- function(group, case, impl, n, f, args, budget = if (quick) 5 else 20) {
   best <- Inf
   spent <- 0
+  calls <- 0L
   for (a in args) {
     t0 <- cpu_now()
     f(a)
     t <- cpu_now() - t0
     best <- min(best, t)
     spent <- spent + t
+    calls <- calls + 1L
     if (spent > budget) break
   }
-  record(group, case, impl, n, best / n, note = sprintf("min of %d calls", length(args)))
+  record(group, case, impl, n, best / n, note = sprintf("min of %d call%s", calls,
+                                                        if (calls > 1L) "s" else ""))
 }
 qv <- runif(nv, -pi, pi)
 pv <- runif(nv)

@@ -17,6 +17,11 @@ analysis <- function(w) {
     w("- **dvm(): the R wrapper.** The routine `Ormat_C_dvm` costs ", fmt_ns(oc), " per element given full-length vectors (", fmt_x(oc / fl), " of its floor); `dvm()` costs ", fmt_ns(o),
       " (", fmt_x(o / oc), " of the routine, target ≤ 1.3×). It copies no scalar to full length: it calls the routine on chunks of 4096 angles with μ and κ recycled to the chunk once, and joins the chunks' results; what it adds is that loop in R (a subset of the angles and a result per chunk, whose allocations also bring R's garbage collector round more often) and one `anyNA` pass over the angles and one over the result.")
   }
+  ci <- sp("dvm", "kappa=2 (repeated)", "circular::dvonmises")
+  if (!is.na(o) && o > ci) {
+    w("- **dvm() against circular::dvonmises (", fmt_ns(o), " against ", fmt_ns(ci), ").** circular's density is one vectorised R expression, exp(κ cos(θ − μ)) / (2π I0(κ)), whose scalar κ and μ R's arithmetic recycles inside its own loops; it costs about our routine alone (", fmt_ns(oc),
+      ", itself ", fmt_x(oc / fl), " of the sin + exp floor). Our wrapper's extra ", fmt_ns(o - oc), " per element are the chunk loop and the missing-value passes described above; the routine takes full-length parameter vectors, so without a new registered routine (which the interface does not allow) that is the price of not copying μ and κ to full length.")
+  }
   pqr_miss <- character(0)
   for (g in c("pvm", "qvm", "rvm")) {
     for (cs in c("kappa=2", "kappa=100")) {
@@ -24,7 +29,7 @@ analysis <- function(w) {
       oc <- sp(g, cs, "ours .Call")
       o <- sp(g, cs, sprintf("ours %s()", g))
       fl <- sp(g, cs, grep("^floor", unique(speed$impl[speed$group == g]), value = TRUE)[1])
-      goal <- c(pvm = 1000, qvm = 5000, rvm = 2)[[g]]
+      goal <- goal_of(g, cs)
       if (is.na(oc)) next
       if (peer / oc < goal || (!is.na(o) && peer / o < goal)) {
         pqr_miss <- c(pqr_miss, sprintf("%s at %s: %s() %s and .Call %s faster than circular (target %g×; routine %s, floor %s, wrapper +%s per element)",
@@ -40,6 +45,13 @@ analysis <- function(w) {
               paste(fmt_ns(c(sp("rvm", "kappa=2", "circular::rvonmises"), sp("rvm", "kappa=100", "circular::rvonmises"))), collapse = " and "),
               paste(sprintf("%.0f %%", 100 * c(sp("rvm", "kappa=2", "floor (unif_rand + log)") / sp("rvm", "kappa=2", "circular::rvonmises"),
                                               sp("rvm", "kappa=100", "floor (unif_rand + log)") / sp("rvm", "kappa=100", "circular::rvonmises"))), collapse = " and ")))
+  }
+  if (!is.null(vec_rows)) {
+    d <- speed[speed$group == "vec", ]
+    many <- d[d$impl == "distinct kappa", ]
+    w("- **Many distinct κ: one table per κ.** With 1e4 different κ, pvm, qvm and rvm cost ", paste(sprintf("%s", fmt_ns(many$ns[startsWith(many$case, c("pvm,", "qvm,", "rvm,"))])), collapse = ", "),
+      " per element against a few hundred ns with one κ (a table built per call in both cases), and `rvm(4000, 0, kappa)` takes ", fmt_call(many$ns[startsWith(many$case, "rvm(")] * many$n[startsWith(many$case, "rvm(")]),
+      " per call: each distinct κ builds its own table of about 1e4 nodes (a few ms), so these figures are the table builder's. The evaluation without per-κ tables that meets these targets is separate work on the distribution functions themselves.")
   }
   if (!is.null(bes_r)) {
     big <- bes_r[bes_r$nu_num >= 1e4 & bes_r$ratio < 100, ]

@@ -26,6 +26,7 @@ md <- character(0)
 w <- function(...) md <<- c(md, paste0(...))
 fmt_ns <- function(x) ifelse(is.na(x), "–", ifelse(x >= 1e6, sprintf("%.3g ms", x / 1e6),
                               ifelse(x >= 1e3, sprintf("%.3g µs", x / 1e3), sprintf("%.3g ns", x))))
+fmt_call <- function(x) ifelse(!is.na(x) & x >= 1e9, sprintf("%.3g s", x / 1e9), fmt_ns(x))
 fmt_x <- function(x) ifelse(is.na(x), "–", ifelse(x >= 100, sprintf("%.0f×", x), sprintf("%.2f×", x)))
 fmt_e <- function(x) ifelse(is.na(x), "–", ifelse(is.infinite(x), "NaN/Inf", sprintf("%.2g", x)))
 table_md <- function(df) {

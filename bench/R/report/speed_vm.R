@@ -55,7 +55,7 @@ vec_rows <- NULL
 if (!is.null(speed) && any(speed$group == "vec")) {
   d <- speed[speed$group == "vec", ]
   vec_rows <- data.frame(Case = d$case, kappa = d$impl, n = d$n, `per element` = fmt_ns(d$ns),
-                         `per call` = fmt_ns(d$ns * d$n), Timing = d$note, check.names = FALSE)
+                         `per call` = fmt_call(d$ns * d$n), Timing = d$note, check.names = FALSE)
   for (g in c("pvm", "qvm", "rvm")) {
     cs <- unique(d$case[startsWith(d$case, paste0(g, ","))])
     if (!length(cs)) next
@@ -68,6 +68,6 @@ if (!is.null(speed) && any(speed$group == "vec")) {
   cs <- unique(d$case[startsWith(d$case, "rvm(")])
   if (length(cs)) {
     v <- sp("vec", cs, "distinct kappa") * d$n[d$case == cs][1]
-    target(sprintf("%s, distinct κ", cs), "≤ 50 ms", fmt_ns(v), v <= 50e6)
+    target(sprintf("%s, distinct κ", cs), "≤ 50 ms", fmt_call(v), v <= 50e6)
   }
 }
