@@ -36,7 +36,7 @@ if (!is.null(vm_acc)) table_md(data.frame(Routine = vm_acc$Routine, kappa = vm_a
                                          `max rel. error` = fmt_e(vm_acc$max_rel), check.names = FALSE))
 w("### PC priors: largest relative error against mpmath, per family and function")
 w("")
-w("λ ∈ {0.5, 5}; d and p at 5–6 values spanning the parameter range, q at p ∈ {1e-6, 0.01, 0.1, 0.5, 0.9, 0.99}. The reference density is mpmath's derivative of the reference distribution function.")
+w("λ ∈ {0.5, 5}; d and p at 5–6 values spanning the parameter range, q at p ∈ {1e-6, 0.01, 0.1, 0.5, 0.9, 0.99}, u (the upper tail, `lower.tail = FALSE`) at the same values and further out (κ up to 1e300, ρ within 1e-11 of 1/2 and 2^-40 of 1). The reference density is mpmath's derivative of the reference distribution function. The upper tails inherit the compiled distances' own cancellation where those have it (vm0 at small κ, vminf up to κ = 1e5, card near ρ = 1/2); elsewhere they keep full relative accuracy far into the tail.")
 w("")
 if (!is.null(pc_acc)) {
   pw <- pc_worst[order(pc_worst$key1, pc_worst$what), ]
