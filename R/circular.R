@@ -3,12 +3,14 @@
 .circular_density <- function(routine) {
   call <- .routine_call(routine, quote(a[[1L]]), quote(a[[2L]]), quote(a[[3L]]), quote(log))
   eval(bquote(function(x, mu = 0, rho = 0, log = FALSE) {
+    like <- .attributes_of(list(x, mu, rho))
     x <- .check_numeric(x, "x")
     mu <- .check_numeric(mu, "mu")
     rho <- .check_numeric(rho, "rho")
     log <- .check_flag(log, "log")
-    a <- .recycle(list(x, mu, rho))
-    .finish(.(call), a)
+    args <- list(x, mu, rho)
+    res <- .vcall(.common_length(args), args, function(a) .(call))
+    .finish(res, args, like)
   }))
 }
 
@@ -31,8 +33,9 @@
 #' @param log Logical; if `TRUE` the log density is returned.
 #'
 #' @return A double vector, the length of the longest argument (zero if any argument has length
-#'   zero). NA in any argument gives NA, NaN gives NaN; infinite arguments and `rho` outside its
-#'   range give NaN with a warning.
+#'   zero), with the attributes (names, dim, ...) of the first argument of that length, as
+#'   [dnorm()] keeps them. NA in any argument gives NA, NaN gives NaN; infinite arguments and
+#'   `rho` outside its range give NaN with a warning.
 #'
 #' @references
 #' Mardia, K. V. and Jupp, P. E. (2000). *Directional Statistics*. Wiley, Section 3.5.

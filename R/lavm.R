@@ -85,16 +85,23 @@ NULL
 #' @rdname lavm
 #' @export
 dlavm <- function(x, mu = 0, kappa = 1, log = FALSE) {
+  like <- .attributes_of(list(x, mu, kappa))
   x <- .check_numeric(x, "x")
   mu <- .check_numeric(mu, "mu")
   kappa <- .check_numeric(kappa, "kappa")
   log <- .check_flag(log, "log")
-  a <- .recycle(list(x, mu, kappa))
-  res <- .Call("Ormat_C_dlavm", a[[1L]], a[[2L]], a[[3L]], log, PACKAGE = "Ormathic")
-  if (any(.grid_bad_kappa(kappa))) {
-    res[.grid_bad_kappa(a[[3L]])] <- NaN
+  args <- list(x, mu, kappa)
+  res <- if (any(.grid_bad_kappa(kappa))) {
+    .vcall(.common_length(args), args, function(a) {
+      r <- .Call("Ormat_C_dlavm", a[[1L]], a[[2L]], a[[3L]], log, PACKAGE = "Ormathic")
+      r[.grid_bad_kappa(a[[3L]])] <- NaN
+      r
+    })
+  } else {
+    .vcall(.common_length(args), args, function(a)
+      .Call("Ormat_C_dlavm", a[[1L]], a[[2L]], a[[3L]], log, PACKAGE = "Ormathic"))
   }
-  .finish(res, a)
+  .finish(res, args, like)
 }
 
 #' @rdname lavm

@@ -1,52 +1,188 @@
 # Penalised-complexity priors. Each family has four compiled routines with the same shape
 # (d and p: value, lambda, log flag; q: p, lambda, log flag; r: count, lambda), so one factory
 # per letter builds all twenty user-level functions; each gets a literal .Call of its own
-# registered routine (see .routine_call()). The compiled priors answer NaN for NA inputs;
+# registered routines (see .routine_call()). The compiled priors answer NaN for NA inputs;
 # .finish() turns those back into NA.
+#
+# The compiled routines give lower tails only. An upper tail 1 - F formed from F (or from
+# log F) carries F's rounding, about 1e-16 absolute, so its relative accuracy is gone once it
+# is small. The upper tails are derived instead from what the compiled routines give with
+# relative accuracy:
+#  - vminf and card (F = exp(-lambda d)): log F = -lambda d itself, and 1 - F = -expm1(log F).
+#  - vm0 and wc (1 - F = exp(-lambda d)): the distance d, read off the distribution function at
+#    the small rate 2^-10, where log F = log(1 - exp(-d / 1024)) keeps d's digits; then
+#    log(1 - F) = -lambda d.
+#  - card0 (F = (1 - exp(-lambda d)) / Z up to d_max): 1 - F = exp(-lambda d)
+#    (1 - exp(-lambda g)) / Z with the gap g = d_max - d, which cancels near rho = 1/2. There
+#    g = (1 - 2 rho - d_c^2) / (d_max + d), d_c the distance of the card family (whose
+#    distribution function at rate 1 is exp(-d_c)); d itself is read at a rate so small that
+#    the routine's uniform branch returns log(d / d_max).
+# Upper-tail quantiles ask the compiled quantile for the same distance through a lower-tail
+# probability far from 1: probability 1/2 at a rate scaled to the distance (vm0, wc, vminf),
+# or the log probability log(1 - p) (card0, card: near rho = 1/2, where that rounding matters,
+# it moves the quantile by less than the spacing of doubles).
+
+.pc_dmax_card0 <- 0.5539429748990907  # sqrt(1 - log 2): distance of rho = 1/2 from rho = 0
+.pc_log2 <- 0.6931471805599453
+
+# log(1 - exp(x)) for x <= 0 (NaN passes), each branch where it keeps its digits.
+.log1mexp <- function(x) {
+  out <- log1p(-exp(x))
+  near <- which(x > -.pc_log2)
+  out[near] <- log(-expm1(x[near]))
+  out
+}
+
+# The log of the upper-tail probability of a prior at values x with rates l (one chunk), as an
+# expression spliced into the user-level function, so that each compiled routine it uses
+# appears there in a literal .Call.
+.pc_upper_logp <- function(family) {
+  lower <- .routine_call(paste0("Ormat_C_ppc_", family), quote(x), quote(l), TRUE)
+  at_rate <- .routine_call(paste0("Ormat_C_ppc_", family), quote(x), quote(r), TRUE)
+  card <- .routine_call("Ormat_C_ppc_card", quote(x), quote(r), TRUE)
+  body <- switch(family,
+    vminf = , card = bquote(.log1mexp(.(lower))),
+    vm0 = , wc = bquote({
+      low <- .(lower)
+      r <- rep.int(0.0009765625, length(x))
+      d1024 <- -log1p(-exp(.(at_rate))) * 1024
+      out <- -(l * d1024)
+      out[is.nan(low)] <- NaN
+      out
+    }),
+    card0 = bquote({
+      out <- .(lower)
+      inside <- which(!is.nan(out) & x > 0 & x < 0.5)
+      out[!is.nan(out) & x <= 0] <- 0
+      out[!is.nan(out) & x >= 0.5] <- -Inf
+      x <- x[inside]
+      l <- l[inside]
+      r <- rep.int(1e-310, length(x))
+      d <- exp(.(at_rate)) * .pc_dmax_card0
+      gap <- .pc_dmax_card0 - d
+      r <- rep.int(1, length(x))
+      near <- which(1 - 2 * x < .pc_dmax_card0 * .pc_dmax_card0)
+      dc <- .(card)[near]
+      gap[near] <- ((1 - 2 * x[near]) - dc * dc) / (.pc_dmax_card0 + d[near])
+      m <- l * .pc_dmax_card0
+      v <- -(l * d) + log(-expm1(-(l * gap))) - log(-expm1(-m))
+      flat <- which(m < 2.2250738585072014e-308)
+      v[flat] <- log(gap[flat] / .pc_dmax_card0)
+      out[inside] <- v
+      out
+    }))
+  body
+}
+
+# The upper-tail quantile of a prior at log probabilities s (NaN where the request is invalid)
+# with rates l, as an expression spliced like the one above.
+.pc_upper_q <- function(family) {
+  at_half <- .routine_call(paste0("Ormat_C_qpc_", family), quote(pp), quote(ll), FALSE)
+  at_log <- .routine_call(paste0("Ormat_C_qpc_", family), quote(pp), quote(l), TRUE)
+  body <- switch(family,
+    card0 = , card = bquote({
+      pp <- .log1mexp(s)
+      .(at_log)
+    }),
+    vm0 = , wc = , vminf = bquote({
+      # The distance D/lambda whose tail is s; the lower-tail probability 1/2 at rate
+      # lambda log(2) / D reaches it. Where s > log(1/2) the lower tail p = 1 - e^s < 1/2 is
+      # accurate as it is.
+      dist <- .(if (family == "vminf") quote(-.log1mexp(s)) else quote(-s))
+      pp <- rep.int(0.5, length(s))
+      ll <- l * .pc_log2 / dist
+      ll <- pmin(pmax(ll, 4.9406564584124654e-324), 1.7976931348623157e308)
+      ok <- !is.na(l) & is.finite(l) & l > 0
+      ll[!ok] <- l[!ok]
+      big <- which(s > -.pc_log2)
+      pp[big] <- -expm1(s[big])
+      ll[big] <- l[big]
+      # No tail at all: the upper end of the range, as the lower tail gives it at p = 1.
+      none <- which(s == -Inf)
+      pp[none] <- 1
+      ll[none] <- l[none]
+      pp[is.nan(s)] <- NaN
+      .(at_half)
+    }))
+  body
+}
 
 .pc_d <- function(family) {
   call <- .routine_call(paste0("Ormat_C_dpc_", family), quote(a[[1L]]), quote(a[[2L]]), quote(log))
   eval(bquote(function(x, lambda, log = FALSE) {
+    like <- .attributes_of(list(x, lambda))
     x <- .check_numeric(x, "x")
     lambda <- .check_numeric(lambda, "lambda")
     log <- .check_flag(log, "log")
-    a <- .recycle(list(x, lambda))
-    .finish(.(call), a)
+    args <- list(x, lambda)
+    res <- .vcall(.common_length(args), args, function(a) .(call))
+    .finish(res, args, like)
   }))
 }
 
 .pc_p <- function(family) {
   call <- .routine_call(paste0("Ormat_C_ppc_", family), quote(a[[1L]]), quote(a[[2L]]), quote(log.p))
-  eval(bquote(function(q, lambda, log.p = FALSE) {
+  upper <- .pc_upper_logp(family)
+  eval(bquote(function(q, lambda, lower.tail = TRUE, log.p = FALSE) {
+    like <- .attributes_of(list(q, lambda))
     q <- .check_numeric(q, "q")
     lambda <- .check_numeric(lambda, "lambda")
+    lower.tail <- .check_flag(lower.tail, "lower.tail")
     log.p <- .check_flag(log.p, "log.p")
-    a <- .recycle(list(q, lambda))
-    .finish(.(call), a)
+    args <- list(q, lambda)
+    res <- .vcall(.common_length(args), args, if (lower.tail) {
+      function(a) .(call)
+    } else {
+      function(a) {
+        x <- a[[1L]]
+        l <- a[[2L]]
+        v <- .(upper)
+        if (log.p) v else exp(v)
+      }
+    })
+    .finish(res, args, like)
   }))
 }
 
 .pc_q <- function(family) {
   call <- .routine_call(paste0("Ormat_C_qpc_", family), quote(a[[1L]]), quote(a[[2L]]), quote(log.p))
-  eval(bquote(function(p, lambda, log.p = FALSE) {
+  upper <- .pc_upper_q(family)
+  eval(bquote(function(p, lambda, lower.tail = TRUE, log.p = FALSE) {
+    like <- .attributes_of(list(p, lambda))
     p <- .check_numeric(p, "p")
     lambda <- .check_numeric(lambda, "lambda")
+    lower.tail <- .check_flag(lower.tail, "lower.tail")
     log.p <- .check_flag(log.p, "log.p")
-    a <- .recycle(list(p, lambda))
-    .finish(.(call), a)
+    args <- list(p, lambda)
+    res <- .vcall(.common_length(args), args, if (lower.tail) {
+      function(a) .(call)
+    } else {
+      function(a) {
+        # The log of the upper-tail probability; NaN for a request outside [0, 1].
+        s <- a[[1L]]
+        if (!log.p) {
+          s[!is.na(s) & (s < 0 | s > 1)] <- NaN
+          s <- log(s)
+        }
+        s[!is.na(s) & s > 0] <- NaN
+        l <- a[[2L]]
+        .(upper)
+      }
+    })
+    .finish(res, args, like)
   }))
 }
 
 .pc_r <- function(family) {
-  call <- .routine_call(paste0("Ormat_C_rpc_", family), quote(n), quote(a[[1L]]))
+  call <- .routine_call(paste0("Ormat_C_rpc_", family), quote(length(a[[1L]])), quote(a[[1L]]))
   eval(bquote(function(n, lambda) {
     n <- .check_count(n)
     lambda <- .check_numeric(lambda, "lambda")
-    a <- .recycle_to(list(lambda), n)
-    if (is.null(a)) {
+    if (n > 0L && length(lambda) == 0L) {
       return(.na_result(n))
     }
-    .finish(.(call), a)
+    args <- list(lambda)
+    .finish(.vcall(n, args, function(a) .(call)), args)
   }))
 }
 
@@ -72,10 +208,24 @@
 #' @param n Number of values; if `length(n) > 1`, the length is taken to be the number required.
 #' @param lambda Rate of the exponential law of the distance, finite and positive.
 #' @param log,log.p Logical; if `TRUE`, densities and probabilities are given as logs.
+#' @param lower.tail Logical; if `TRUE` (default) probabilities are \eqn{P[X \le x]}{P[X <= x]},
+#'   otherwise \eqn{P[X > x]}.
+#'
+#' @section Upper tails:
+#' Upper tails (`lower.tail = FALSE`) are not formed as \eqn{1 - p}: they are derived
+#' from quantities the compiled routines give with relative accuracy (the distance itself, or
+#' \eqn{\log F}{log F} where \eqn{F = e^{-\lambda d}}{F = exp(-lambda d)}), so small upper-tail
+#' probabilities keep their relative accuracy, to about \eqn{10^{-13}}{1e-13} times
+#' \eqn{\max(1, |\log P|)}{max(1, |log P|)}, except where the distance routine itself loses digits:
+#' for `card` near \eqn{\rho = 1/2}{rho = 1/2} (about \eqn{10^{-10}}{1e-10} relative), see the
+#' package's benchmark notes. Upper-tail quantiles ask for the same distance through a lower-tail
+#' probability far from 1.
 #'
 #' @return `dpc_vm0` gives the density, `ppc_vm0` the distribution function, `qpc_vm0` the
 #'   quantile function and `rpc_vm0` random values. The length of the result is that of the
-#'   longest argument (zero if any has length zero), or `n` for `rpc_vm0`. NA inputs give NA,
+#'   longest argument (zero if any has length zero), with the attributes (names, dim, ...) of the
+#'   first argument of that length as [dnorm()] keeps them, or `n` for `rpc_vm0` (no
+#'   attributes). NA inputs give NA,
 #'   NaN inputs NaN; a `lambda` that is not finite and positive, or a probability outside
 #'   \eqn{[0, 1]}, gives NaN with a warning.
 #'
@@ -127,6 +277,7 @@ rpc_vm0 <- .pc_r("vm0")
 #' rate for a statement "\eqn{P(A(\kappa) > u) = \alpha}".
 #'
 #' @inheritParams pc_vm0
+#' @inheritSection pc_vm0 Upper tails
 #' @return `dpc_vminf` gives the density of the continuous part, `ppc_vminf` the distribution
 #'   function, `qpc_vminf` the quantile function and `rpc_vminf` random values. Lengths, NA and
 #'   invalid values as for [dpc_vm0()].
@@ -174,6 +325,7 @@ rpc_vminf <- .pc_r("vminf")
 #'
 #' @param x,q Vector of values of \eqn{\rho}.
 #' @inheritParams pc_vm0
+#' @inheritSection pc_vm0 Upper tails
 #' @return `dpc_card0` gives the density, `ppc_card0` the distribution function, `qpc_card0` the
 #'   quantile function and `rpc_card0` random values. Lengths, NA and invalid values as for
 #'   [dpc_vm0()].
@@ -219,6 +371,7 @@ rpc_card0 <- .pc_r("card0")
 #' and random values are exactly 0 for the atom.
 #'
 #' @inheritParams pc_card0
+#' @inheritSection pc_vm0 Upper tails
 #' @return `dpc_card` gives the density of the continuous part, `ppc_card` the distribution
 #'   function, `qpc_card` the quantile function and `rpc_card` random values. Lengths, NA and
 #'   invalid values as for [dpc_vm0()].
@@ -263,6 +416,7 @@ rpc_card <- .pc_r("card")
 #' \eqn{\rho = \sqrt{1 - \exp(-t^2)}}{rho = sqrt(1 - exp(-t^2))}, \eqn{t = -\log(1 - p)/\lambda}{t = -log(1 - p) / lambda}.
 #'
 #' @inheritParams pc_card0
+#' @inheritSection pc_vm0 Upper tails
 #' @return `dpc_wc` gives the density, `ppc_wc` the distribution function, `qpc_wc` the quantile
 #'   function and `rpc_wc` random values. Lengths, NA and invalid values as for [dpc_vm0()].
 #' @inherit pc_vm0 references
@@ -376,8 +530,8 @@ rpc_wc <- .pc_r("wc")
 #' # P(A(kappa) > u) = alpha under the prior
 #' u <- 0.7
 #' k <- uniroot(function(k) besselI(k, 1) / besselI(k, 0) - u, c(0.1, 10), tol = 1e-12)$root
-#' 1 - ppc_vm0(k, pc_lambda_vm0(u, 0.1))
-#' 1 - ppc_vminf(k, pc_lambda_vminf(u, 0.1))
+#' ppc_vm0(k, pc_lambda_vm0(u, 0.1), lower.tail = FALSE)
+#' ppc_vminf(k, pc_lambda_vminf(u, 0.1), lower.tail = FALSE)
 #' @name pc_lambda
 NULL
 

@@ -1,22 +1,30 @@
-# Argument checks and result bookkeeping shared by every user-facing function.
+# Argument checks and result bookkeeping shared by every user-level function.
 #
 # The compiled routines read their vectors as they are: no coercion, no recycling, no length test.
 # Everything a user can get wrong is therefore caught here, and a routine is only ever called with
-# plain double vectors that all have the length of the result. The contract of a typical
-# d/p/q function is:
+# plain double vectors that are at least as long as the part of the result it fills. A typical
+# d/p/q function reads:
 #
-#   x   <- .check_numeric(x, "x"); mu <- .check_numeric(mu, "mu"); ...
-#   log <- .check_flag(log, "log")
-#   a   <- .recycle(list(x, mu, kappa))          # all of one length, possibly 0
-#   res <- .Call("Ormat_C_...", a[[1]], a[[2]], a[[3]], log, PACKAGE = "Ormathic")
-#   .finish(res, a)                              # NA/NaN inputs restored, "NaNs produced" warned
+#   like  <- .attributes_of(list(x, mu, kappa))   # before the checks: names, dim, ... to keep
+#   x     <- .check_numeric(x, "x"); mu <- .check_numeric(mu, "mu"); ...
+#   log   <- .check_flag(log, "log")
+#   args  <- list(x, mu, kappa)
+#   n     <- .common_length(args)                  # longest length, 0 if any is empty
+#   res   <- .vcall(n, args, function(a)
+#              .Call("Ormat_C_...", a[[1L]], a[[2L]], a[[3L]], log, PACKAGE = "Ormathic"))
+#   .finish(res, args, like)                       # NA/NaN restored, "NaNs produced" warned
 #
-# and of an r function:
+# and an r function:
 #
-#   n  <- .check_count(n)
-#   a  <- .recycle_to(list(kappa), n)            # NULL when a parameter has length 0 and n > 0
-#   ...
-#   .finish(res, a)
+#   n <- .check_count(n)
+#   if (n > 0L && any(lengths(list(mu, kappa)) == 0L)) return(.na_result(n))
+#   res <- .vcall(n, list(mu, kappa), function(a) .Call(..., length(a[[1L]]), a[[1L]], ...))
+#   .finish(res, list(mu, kappa))                  # no attributes: rnorm gives none
+#
+# A scalar parameter is never copied to the length of the result: .vcall hands the routine
+# chunks of a few thousand elements, short parameters recycled to the chunk's length once, and
+# .finish maps positions of the result back onto the short arguments. (Older callers that
+# recycle everything with .recycle()/.recycle_to() first get the same results.)
 #
 # Errors and warnings name the user's call (sys.call of the caller's caller), so each helper is
 # to be called directly from the user-level function, not through another helper.
@@ -64,12 +72,17 @@
                 name))
 }
 
+# The length of the result of a d/p/q function: the longest argument's, or 0 when any
+# argument is empty (as dnorm).
+.common_length <- function(args) {
+  lens <- lengths(args)
+  if (length(lens) == 0L || any(lens == 0L)) 0L else max(lens)
+}
+
 # Recycles a list of double vectors to the longest length, as dnorm recycles its arguments; if
 # any vector has length 0 every vector becomes length 0. Returns the list, names kept.
 .recycle <- function(args) {
-  lens <- lengths(args)
-  n <- if (any(lens == 0L)) 0L else max(lens)
-  .rep_to(args, n)
+  .rep_to(args, .common_length(args))
 }
 
 # rep_len for each vector that is not already of length n (those are passed on without a copy).
@@ -86,48 +99,150 @@
   .rep_to(args, n)
 }
 
+# The attributes a d/p/q result takes over, read from the user's arguments before they are
+# checked: those of the first argument whose length is the result's (dnorm's rule, so a named
+# x gives named densities and a matrix x a matrix). Of a classed object only names, dim and
+# dimnames are taken: a density of "circular" angles is not itself an angle. NULL when there is
+# nothing to keep.
+.attributes_of <- function(args) {
+  lens <- vapply(args, length, 0L)
+  n <- if (length(lens) == 0L || any(lens == 0L)) 0L else max(lens)
+  for (a in args) {
+    if (length(a) == n) {
+      at <- attributes(a)
+      if (is.object(a)) {
+        at <- at[intersect(names(at), c("names", "dim", "dimnames"))]
+      }
+      return(if (length(at) == 0L) NULL else at)
+    }
+  }
+  NULL
+}
+
+# Calls fun on the n elements described by args, a list of double vectors of length n or
+# shorter (recycled), and returns fun's values as one double vector of length n.
+#
+# fun(a) receives a list like args whose vectors all have one length m (the chunk's) and must
+# return m doubles. When every vector already has length n, or n is at most `chunk`, fun is
+# called once (full-length vectors are passed as they are, without a copy). Otherwise the
+# elements are taken `chunk` at a time in index order: full-length vectors are cut to the chunk,
+# shorter ones are recycled to the chunk's length once and the same copy serves every chunk that
+# starts on a multiple of their length (for a scalar, every chunk). So a scalar parameter costs
+# 32 KB instead of a copy as long as the result, which on a long vector is fresh memory whose
+# page faults cost more than the routine. 4096 doubles keep each piece below glibc's 128 KB
+# threshold for mapping fresh pages, so the pieces reuse freed heap memory. The chunks are
+# called in order, so a generator that draws one uniform per element gives the same stream as
+# one call over all n.
+.vcall <- function(n, args, fun, chunk = 4096L) {
+  n <- as.integer(n)
+  lens <- lengths(args)
+  if (n <= chunk || all(lens == n)) {
+    return(fun(.rep_to(args, n)))
+  }
+  chunk <- as.integer(chunk)
+  full <- which(lens == n)
+  short <- which(lens != n)
+  base <- args
+  base[short] <- lapply(args[short], rep_len, chunk)
+  starts <- seq.int(0L, n - 1L, by = chunk)
+  # The chunks' values are joined once at the end: cheaper than assigning each chunk into a
+  # preallocated result, which costs R's subassignment per element.
+  out <- vector("list", length(starts))
+  for (j in seq_along(starts)) {
+    s <- starts[[j]]
+    m <- min(chunk, n - s)
+    idx <- seq.int(s + 1L, s + m)
+    a <- base
+    for (k in full) {
+      a[[k]] <- args[[k]][idx]
+    }
+    for (k in short) {
+      if (s %% lens[[k]] != 0L) {
+        a[[k]] <- args[[k]][(idx - 1L) %% lens[[k]] + 1L]
+      } else if (m < chunk) {
+        a[[k]] <- base[[k]][seq_len(m)]
+      }
+    }
+    out[[j]] <- fun(a)
+  }
+  unlist(out, use.names = FALSE)
+}
+
 # rnorm's answer to a zero-length parameter: n NAs and the warning "NAs produced".
 .na_result <- function(n) {
   warning(simpleWarning("NAs produced", call = sys.call(-1L)))
   rep_len(NA_real_, n)
 }
 
-# Restores missing values in a result from its recycled inputs: element i becomes NA when any
-# input is NA at i, otherwise NaN when any input is NaN at i. The compiled priors answer NaN for
-# NA inputs, and base R keeps the two apart. Other elements are left exactly as they are.
+# The positions of the result (length n) that argument a (length n or shorter, recycled) covers
+# with its elements at positions p.
+.recycled_positions <- function(p, len, n) {
+  if (len == n || length(p) == 0L) {
+    return(p)
+  }
+  pos <- as.vector(outer(p, seq.int(0L, (n - 1L) %/% len) * len, `+`))
+  pos[pos <= n]
+}
+
+# Restores missing values in a result from its inputs (each of the result's length or shorter,
+# recycled): element i becomes NA when any input is NA at i, otherwise NaN when any input is NaN
+# at i. The compiled priors answer NaN for NA inputs, and base R keeps the two apart. Other
+# elements are left exactly as they are. Short inputs are not expanded: only the positions they
+# reach with a missing element are touched.
 .na_restore <- function(res, args) {
-  if (length(res) == 0L || length(args) == 0L) {
+  n <- length(res)
+  if (n == 0L || length(args) == 0L) {
     return(res)
   }
-  is_na <- Reduce(`|`, lapply(args, function(a) is.na(a) & !is.nan(a)))
-  is_nan <- Reduce(`|`, lapply(args, is.nan))
-  res[is_nan] <- NaN
-  res[is_na] <- NA_real_
+  args <- args[vapply(args, anyNA, NA)]
+  for (a in args) {
+    res[.recycled_positions(which(is.nan(a)), length(a), n)] <- NaN
+  }
+  for (a in args) {
+    res[.recycled_positions(which(is.na(a) & !is.nan(a)), length(a), n)] <- NA_real_
+  }
   res
 }
 
 # The NaN-with-warning rule: one warning "NaNs produced", attributed to the calling user-level
 # function, when some element of the result is NaN although none of its inputs is NA or NaN
-# (an invalid parameter or argument value). Returns res unchanged.
+# there (an invalid parameter or argument value). Returns res unchanged. Only the NaN positions
+# of the result are looked up in the (possibly short) inputs.
 .nan_warn <- function(res, args, call = sys.call(-1L)) {
-  if (length(res) == 0L) {
+  n <- length(res)
+  if (n == 0L || !anyNA(res)) {
     return(res)
   }
-  missing_in <- if (length(args) == 0L) FALSE else Reduce(`|`, lapply(args, is.na))
-  if (any(is.nan(res) & !missing_in)) {
+  pos <- which(is.nan(res))
+  for (a in args) {
+    if (length(pos) == 0L) {
+      break
+    }
+    if (anyNA(a)) {
+      pos <- pos[!is.na(a[(pos - 1L) %% length(a) + 1L])]
+    }
+  }
+  if (length(pos) > 0L) {
     warning(simpleWarning("NaNs produced", call = call))
   }
   res
 }
 
-# Both of the above, in that order, for the result of a compiled routine; returns a plain double
-# vector.
-.finish <- function(res, args) {
+# Both of the above, in that order, for the result of a compiled routine (args as given to
+# .vcall, or recycled to full length); then the attributes `like` (from .attributes_of) are
+# set. Returns a double vector.
+.finish <- function(res, args, like = NULL) {
+  res <- as.double(res)
   # The common case, nothing missing in or out, needs neither pass.
-  if (!anyNA(res) && !any(vapply(args, anyNA, NA))) {
-    return(as.double(res))
+  if (anyNA(res) || any(vapply(args, anyNA, NA))) {
+    if (anyNA(res)) {
+      # Judged before the restore, which writes NaN where inputs are NaN.
+      .nan_warn(res, args, call = sys.call(-1L))
+    }
+    res <- .na_restore(res, args)
   }
-  res <- .na_restore(as.double(res), args)
-  .nan_warn(res, args, call = sys.call(-1L))
+  if (!is.null(like)) {
+    attributes(res) <- like
+  }
+  res
 }
-

@@ -32,7 +32,7 @@ $CXX $CXXFLAGS -Isrc bench/cpp/bench_bessel.cpp src/bessel_i.cpp -o "$out/build/
   --benchmark_report_aggregates_only=true --benchmark_out="$out/bessel_cpp.csv" \
   --benchmark_out_format=csv >"$out/bessel_cpp.txt" 2>&1
 
-step "table search of pvm/qvm/rvm, current and branch-free (C++)"
+step "table search of pvm/qvm/rvm: branching (before) and masked (now), C++"
 $CXX $CXXFLAGS -Isrc bench/cpp/bench_grid_search.cpp -o "$out/build/bench_grid_search" -lbenchmark -lpthread
 "$out/build/bench_grid_search" --benchmark_min_time=0.1 --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_out="$out/grid_cpp.csv" \

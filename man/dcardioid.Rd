@@ -18,8 +18,9 @@ the wrapped Cauchy law.}
 }
 \value{
 A double vector, the length of the longest argument (zero if any argument has length
-zero). NA in any argument gives NA, NaN gives NaN; infinite arguments and \code{rho} outside its
-range give NaN with a warning.
+zero), with the attributes (names, dim, ...) of the first argument of that length, as
+\code{\link[=dnorm]{dnorm()}} keeps them. NA in any argument gives NA, NaN gives NaN; infinite arguments and
+\code{rho} outside its range give NaN with a warning.
 }
 \description{
 Density of the cardioid distribution on the circle with location \code{mu} and parameter \code{rho}.

@@ -10,9 +10,9 @@
 \usage{
 dpc_card(x, lambda, log = FALSE)
 
-ppc_card(q, lambda, log.p = FALSE)
+ppc_card(q, lambda, lower.tail = TRUE, log.p = FALSE)
 
-qpc_card(p, lambda, log.p = FALSE)
+qpc_card(p, lambda, lower.tail = TRUE, log.p = FALSE)
 
 rpc_card(n, lambda)
 }
@@ -22,6 +22,9 @@ rpc_card(n, lambda)
 \item{lambda}{Rate of the exponential law of the distance, finite and positive.}
 
 \item{log, log.p}{Logical; if \code{TRUE}, densities and probabilities are given as logs.}
+
+\item{lower.tail}{Logical; if \code{TRUE} (default) probabilities are \eqn{P[X \le x]}{P[X <= x]},
+otherwise \eqn{P[X > x]}.}
 
 \item{p}{Vector of probabilities.}
 
@@ -50,6 +53,18 @@ mass \eqn{e^{-\lambda d_{max}}}{exp(-lambda d_max)} beyond \eqn{d_{max}}{d_max} 
 \eqn{\lambda e^{-\lambda d(\rho)} |d'(\rho)|}{lambda exp(-lambda d(rho)) |d'(rho)|}; quantiles
 and random values are exactly 0 for the atom.
 }
+\section{Upper tails}{
+
+Upper tails (\code{lower.tail = FALSE}) are not formed as \eqn{1 - p}: they are derived
+from quantities the compiled routines give with relative accuracy (the distance itself, or
+\eqn{\log F}{log F} where \eqn{F = e^{-\lambda d}}{F = exp(-lambda d)}), so small upper-tail
+probabilities keep their relative accuracy, to about \eqn{10^{-13}}{1e-13} times
+\eqn{\max(1, |\log P|)}{max(1, |log P|)}, except where the distance routine itself loses digits:
+for \code{card} near \eqn{\rho = 1/2}{rho = 1/2} (about \eqn{10^{-10}}{1e-10} relative), see the
+package's benchmark notes. Upper-tail quantiles ask for the same distance through a lower-tail
+probability far from 1.
+}
+
 \examples{
 dpc_card(c(0, 0.1, 0.25, 0.49), lambda = 2)
 ppc_card(0, lambda = 2)              # the atom at zero

@@ -45,8 +45,8 @@ pc_lambda_vminf(0.5, 0.5)     # log(2) / sqrt(0.5)
 # P(A(kappa) > u) = alpha under the prior
 u <- 0.7
 k <- uniroot(function(k) besselI(k, 1) / besselI(k, 0) - u, c(0.1, 10), tol = 1e-12)$root
-1 - ppc_vm0(k, pc_lambda_vm0(u, 0.1))
-1 - ppc_vminf(k, pc_lambda_vminf(u, 0.1))
+ppc_vm0(k, pc_lambda_vm0(u, 0.1), lower.tail = FALSE)
+ppc_vminf(k, pc_lambda_vminf(u, 0.1), lower.tail = FALSE)
 }
 \references{
 Best, D. J. and Fisher, N. I. (1981). The bias of the maximum likelihood estimators of the

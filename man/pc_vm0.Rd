@@ -10,9 +10,9 @@
 \usage{
 dpc_vm0(x, lambda, log = FALSE)
 
-ppc_vm0(q, lambda, log.p = FALSE)
+ppc_vm0(q, lambda, lower.tail = TRUE, log.p = FALSE)
 
-qpc_vm0(p, lambda, log.p = FALSE)
+qpc_vm0(p, lambda, lower.tail = TRUE, log.p = FALSE)
 
 rpc_vm0(n, lambda)
 }
@@ -23,6 +23,9 @@ rpc_vm0(n, lambda)
 
 \item{log, log.p}{Logical; if \code{TRUE}, densities and probabilities are given as logs.}
 
+\item{lower.tail}{Logical; if \code{TRUE} (default) probabilities are \eqn{P[X \le x]}{P[X <= x]},
+otherwise \eqn{P[X > x]}.}
+
 \item{p}{Vector of probabilities.}
 
 \item{n}{Number of values; if \code{length(n) > 1}, the length is taken to be the number required.}
@@ -30,7 +33,9 @@ rpc_vm0(n, lambda)
 \value{
 \code{dpc_vm0} gives the density, \code{ppc_vm0} the distribution function, \code{qpc_vm0} the
 quantile function and \code{rpc_vm0} random values. The length of the result is that of the
-longest argument (zero if any has length zero), or \code{n} for \code{rpc_vm0}. NA inputs give NA,
+longest argument (zero if any has length zero), with the attributes (names, dim, ...) of the
+first argument of that length as \code{\link[=dnorm]{dnorm()}} keeps them, or \code{n} for \code{rpc_vm0} (no
+attributes). NA inputs give NA,
 NaN inputs NaN; a \code{lambda} that is not finite and positive, or a probability outside
 \eqn{[0, 1]}, gives NaN with a warning.
 }
@@ -51,6 +56,18 @@ with \eqn{\pi(0) = \lambda/2}. Quantiles are found by bisection on \eqn{\log\kap
 random values are quantiles of uniform draws. \code{\link[=pc_lambda_vm0]{pc_lambda_vm0()}} gives the rate for a statement
 "\eqn{P(A(\kappa) > u) = \alpha}".
 }
+\section{Upper tails}{
+
+Upper tails (\code{lower.tail = FALSE}) are not formed as \eqn{1 - p}: they are derived
+from quantities the compiled routines give with relative accuracy (the distance itself, or
+\eqn{\log F}{log F} where \eqn{F = e^{-\lambda d}}{F = exp(-lambda d)}), so small upper-tail
+probabilities keep their relative accuracy, to about \eqn{10^{-13}}{1e-13} times
+\eqn{\max(1, |\log P|)}{max(1, |log P|)}, except where the distance routine itself loses digits:
+for \code{card} near \eqn{\rho = 1/2}{rho = 1/2} (about \eqn{10^{-10}}{1e-10} relative), see the
+package's benchmark notes. Upper-tail quantiles ask for the same distance through a lower-tail
+probability far from 1.
+}
+
 \examples{
 lambda <- pc_lambda_vm0(u = 0.5, alpha = 0.5)
 dpc_vm0(c(0, 0.5, 1, 5), lambda)

@@ -10,9 +10,9 @@
 \usage{
 dpc_vminf(x, lambda, log = FALSE)
 
-ppc_vminf(q, lambda, log.p = FALSE)
+ppc_vminf(q, lambda, lower.tail = TRUE, log.p = FALSE)
 
-qpc_vminf(p, lambda, log.p = FALSE)
+qpc_vminf(p, lambda, lower.tail = TRUE, log.p = FALSE)
 
 rpc_vminf(n, lambda)
 }
@@ -22,6 +22,9 @@ rpc_vminf(n, lambda)
 \item{lambda}{Rate of the exponential law of the distance, finite and positive.}
 
 \item{log, log.p}{Logical; if \code{TRUE}, densities and probabilities are given as logs.}
+
+\item{lower.tail}{Logical; if \code{TRUE} (default) probabilities are \eqn{P[X \le x]}{P[X <= x]},
+otherwise \eqn{P[X > x]}.}
 
 \item{p}{Vector of probabilities.}
 
@@ -51,6 +54,18 @@ integrates to \eqn{1 - e^{-\lambda}}{1 - exp(-lambda)}; at \eqn{\kappa = 0} it i
 \eqn{\lambda e^{-\lambda}/4}{lambda exp(-lambda) / 4}, not the atom. \code{\link[=pc_lambda_vminf]{pc_lambda_vminf()}} gives the
 rate for a statement "\eqn{P(A(\kappa) > u) = \alpha}".
 }
+\section{Upper tails}{
+
+Upper tails (\code{lower.tail = FALSE}) are not formed as \eqn{1 - p}: they are derived
+from quantities the compiled routines give with relative accuracy (the distance itself, or
+\eqn{\log F}{log F} where \eqn{F = e^{-\lambda d}}{F = exp(-lambda d)}), so small upper-tail
+probabilities keep their relative accuracy, to about \eqn{10^{-13}}{1e-13} times
+\eqn{\max(1, |\log P|)}{max(1, |log P|)}, except where the distance routine itself loses digits:
+for \code{card} near \eqn{\rho = 1/2}{rho = 1/2} (about \eqn{10^{-10}}{1e-10} relative), see the
+package's benchmark notes. Upper-tail quantiles ask for the same distance through a lower-tail
+probability far from 1.
+}
+
 \examples{
 lambda <- pc_lambda_vminf(u = 0.5, alpha = 0.5)
 dpc_vminf(c(0, 0.5, 1, 5), lambda)

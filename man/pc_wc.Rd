@@ -10,9 +10,9 @@
 \usage{
 dpc_wc(x, lambda, log = FALSE)
 
-ppc_wc(q, lambda, log.p = FALSE)
+ppc_wc(q, lambda, lower.tail = TRUE, log.p = FALSE)
 
-qpc_wc(p, lambda, log.p = FALSE)
+qpc_wc(p, lambda, lower.tail = TRUE, log.p = FALSE)
 
 rpc_wc(n, lambda)
 }
@@ -22,6 +22,9 @@ rpc_wc(n, lambda)
 \item{lambda}{Rate of the exponential law of the distance, finite and positive.}
 
 \item{log, log.p}{Logical; if \code{TRUE}, densities and probabilities are given as logs.}
+
+\item{lower.tail}{Logical; if \code{TRUE} (default) probabilities are \eqn{P[X \le x]}{P[X <= x]},
+otherwise \eqn{P[X > x]}.}
 
 \item{p}{Vector of probabilities.}
 
@@ -47,6 +50,18 @@ with rate \eqn{\lambda}:
 The quantile has the closed form
 \eqn{\rho = \sqrt{1 - \exp(-t^2)}}{rho = sqrt(1 - exp(-t^2))}, \eqn{t = -\log(1 - p)/\lambda}{t = -log(1 - p) / lambda}.
 }
+\section{Upper tails}{
+
+Upper tails (\code{lower.tail = FALSE}) are not formed as \eqn{1 - p}: they are derived
+from quantities the compiled routines give with relative accuracy (the distance itself, or
+\eqn{\log F}{log F} where \eqn{F = e^{-\lambda d}}{F = exp(-lambda d)}), so small upper-tail
+probabilities keep their relative accuracy, to about \eqn{10^{-13}}{1e-13} times
+\eqn{\max(1, |\log P|)}{max(1, |log P|)}, except where the distance routine itself loses digits:
+for \code{card} near \eqn{\rho = 1/2}{rho = 1/2} (about \eqn{10^{-10}}{1e-10} relative), see the
+package's benchmark notes. Upper-tail quantiles ask for the same distance through a lower-tail
+probability far from 1.
+}
+
 \examples{
 dpc_wc(c(0, 0.3, 0.6, 0.9), lambda = 1)
 ppc_wc(qpc_wc(c(0.1, 0.5, 0.9), 1), 1)

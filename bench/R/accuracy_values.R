@@ -61,12 +61,15 @@ for (k in unique(qk)) {
   }
 }
 
-## PC priors: density, distribution function, quantile.
+## PC priors: density, distribution function, quantile, upper tail (u).
 pc <- rd("pc.tsv")
 for (j in seq_len(nrow(pc))) {
-  f <- fun(paste0(pc$what[j], "pc_", pc$family[j]))
+  upper <- pc$what[j] == "u"
+  f <- fun(paste0(if (upper) "p" else pc$what[j], "pc_", pc$family[j]))
+  x <- as.numeric(pc$arg[j])
+  lam <- as.numeric(pc$lambda[j])
   add("pc", pc$family[j], pc$lambda[j], paste(pc$what[j], pc$arg[j]), "ours",
-      f(as.numeric(pc$arg[j]), as.numeric(pc$lambda[j])))
+      if (upper) f(x, lam, lower.tail = FALSE) else f(x, lam))
 }
 
 out <- do.call(rbind, rows)

@@ -16,9 +16,12 @@ cpu_now <- function() {
   t[["user.self"]] + t[["sys.self"]]
 }
 
-# Median CPU seconds per element of f(), which handles n elements per call. Calls are grouped
+# Minimum CPU seconds per element of f(), which handles n elements per call. Calls are grouped
 # into blocks of at least `block` seconds (one call per block when a call is slower than that);
-# the median is over `blocks` blocks, after one warm-up call.
+# the minimum is over `blocks` blocks, after one warm-up call: on a shared machine other work
+# only ever adds time. Inputs are made before timing; each call allocates its own result, and
+# the allocator hands the next call the memory the previous one freed, so the figures are those
+# of warm memory (a first call on fresh pages pays their page faults on top).
 per_element <- function(f, n, block = if (quick) 0.02 else 0.06, blocks = if (quick) 3L else 7L) {
   f()
   # The CPU clock ticks in milliseconds: double the repetitions until a block is long enough.
@@ -34,7 +37,7 @@ per_element <- function(f, n, block = if (quick) 0.02 else 0.06, blocks = if (qu
     for (r in seq_len(reps)) f()
     (cpu_now() - t0) / reps
   }, numeric(1))
-  stats::median(times) / n
+  min(times) / n
 }
 
 results <- new.env()

@@ -1,13 +1,13 @@
 // Where pvm, qvm and rvm spend their time: the binary search of grid_interp over a table the size
-// of the package's (about 1e4 nodes), against a branch-free search that finds the same bracket.
-// The routine's search branches on data the predictor cannot guess (about 14 mispredicted
-// branches per element); the branch-free form uses conditional moves. Both interpolate with the
-// same arithmetic, and the benchmark checks that they agree bit for bit before timing.
+// of the package's (about 1e4 nodes). The routine's search now selects its steps with masks; the
+// branching search it replaced (which the predictor guesses wrong about half the time) is timed
+// beside it. The benchmark checks that they agree bit for bit before timing.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -15,22 +15,27 @@
 
 namespace {
 
-// Same contract as ormathic::grid_interp for an ascending NaN-free table: an exact node hit
-// returns its paired value, otherwise the bracketing nodes are interpolated.
-inline double grid_interp_branchfree(double x, const double* v, const double* w, int m) {
+// The search before its steps were selected by masks: one branch per comparison, return at the
+// first hit (kept as the baseline; host/tests/test_grid_interp.cpp checks the two agree).
+inline double grid_interp_branching(double x, const double* v, const double* w, int m) {
   if (std::isnan(x)) return x;
+  if (m < 1) return std::numeric_limits<double>::quiet_NaN();
   if (x <= v[0]) return w[0];
   if (x >= v[m - 1]) return w[m - 1];
-  const double* base = v;
-  int len = m;
-  while (len > 1) {
-    const int half = len / 2;
-    base = (base[half] < x) ? base + half : base;
-    len -= half;
+  int lo = 0;
+  int hi = m - 1;
+  while (lo <= hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (x == v[mid]) return w[mid];
+    if (x > v[mid]) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
   }
-  const int j = static_cast<int>(base - v);  // v[j] < x <= v[j + 1]
-  const int k = j + 1;
-  if (v[k] == x) return w[k];
+  if (hi < 0) return std::numeric_limits<double>::quiet_NaN();
+  const int j = hi;
+  const int k = lo;
   return ((w[k] - w[j]) * (x - v[j])) / (v[k] - v[j]) + w[j];
 }
 
@@ -75,12 +80,12 @@ int main(int argc, char** argv) {
   std::size_t differ = 0;
   for (double x : t.x) {
     const double a = ormathic::grid_interp(x, t.angle.data(), t.logit.data(), m);
-    const double b = grid_interp_branchfree(x, t.angle.data(), t.logit.data(), m);
+    const double b = grid_interp_branching(x, t.angle.data(), t.logit.data(), m);
     differ += std::memcmp(&a, &b, sizeof a) != 0;
   }
   std::printf("results that differ: %zu of %zu\n", differ, t.x.size());
-  benchmark::RegisterBenchmark("grid_interp/current", search<ormathic::grid_interp>);
-  benchmark::RegisterBenchmark("grid_interp/branchfree", search<grid_interp_branchfree>);
+  benchmark::RegisterBenchmark("grid_interp/branching (before)", search<grid_interp_branching>);
+  benchmark::RegisterBenchmark("grid_interp/masked (now)", search<ormathic::grid_interp>);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

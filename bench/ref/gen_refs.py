@@ -9,8 +9,10 @@ Writes, beside this script:
                   mpmath's besseli below nu = 1000, Debye's expansion to 15 terms above.
   vm_cdf.tsv      kappa, theta, F(theta) of the centred von Mises law from -pi.
   vm_quantile.tsv kappa, p, the angle in (-pi, pi) where F reaches p.
-  pc.tsv          family, lambda, what (d, p or q), argument, value: the five PC priors from
-                  their distances, the density by differentiating the distance in mpmath.
+  pc.tsv          family, lambda, what (d, p, q, or u for the upper tail 1 - F), argument,
+                  value: the five PC priors from their distances, the density by differentiating
+                  the distance in mpmath; the upper tail from the distance without forming 1 - F,
+                  also at points far in it.
 Usage: gen_refs.py [bessel] [vm] [pc]   (all three when none is named)
 The points are fixed here so that the same points serve us and every peer.
 """
@@ -217,6 +219,27 @@ def pc_cdf(fam, x, lam):
     return 1 - mp.exp(-lam * d)
 
 
+# Further points where the upper tail is small: vm0 at huge kappa, vminf at large kappa, the
+# cardioid priors next to rho = 1/2, the wrapped Cauchy prior next to rho = 1.
+PC_UPPER_EXTRA = {
+    "vm0": [1e10, 1e100, 1e300],
+    "vminf": [1e6, 1e10],
+    "card0": [0.4999999, 0.49999999999],
+    "card": [0.4999999, 0.49999999999],
+    "wc": [1 - 1e-9, 1 - 2.0 ** -40],
+}
+
+
+def pc_upper(fam, x, lam):
+    d = PC[fam](mp.mpf(x))
+    if fam in ("vm0", "wc"):
+        return mp.exp(-lam * d)
+    if fam in ("vminf", "card"):
+        return -mp.expm1(-lam * d)
+    dmax = mp.sqrt(1 - mp.log(2))
+    return (mp.exp(-lam * d) - mp.exp(-lam * dmax)) / (1 - mp.exp(-lam * dmax))
+
+
 def pc_density(fam, x, lam):
     return abs(mp.diff(lambda t: pc_cdf(fam, t, lam), mp.mpf(x)))
 
@@ -250,6 +273,8 @@ def write_pc():
                     fh.write(f"{fam}\t{lam!r}\tp\t{x!r}\t{mp.nstr(pc_cdf(fam, x, lam), 30)}\n")
                 for p in PC_PROBS:
                     fh.write(f"{fam}\t{lam!r}\tq\t{p!r}\t{mp.nstr(pc_quantile(fam, p, lam), 30)}\n")
+                for x in PC_ARGS[fam] + PC_UPPER_EXTRA[fam]:
+                    fh.write(f"{fam}\t{lam!r}\tu\t{x!r}\t{mp.nstr(pc_upper(fam, x, lam), 30)}\n")
 
 
 def main():

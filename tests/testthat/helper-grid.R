@@ -21,15 +21,17 @@ grid_interp_r <- function(x, v, w) {
   vapply(x, function(x) {
     m <- length(v)
     if (is.na(x)) return(x)
-    if (x <= v[1]) return(w[1])
-    if (x >= v[m]) return(w[m])
+    # A comparison with a NaN node is false, as in C.
+    if (isTRUE(x <= v[1])) return(w[1])
+    if (isTRUE(x >= v[m])) return(w[m])
     lo <- 0L
     hi <- m - 1L
     while (lo <= hi) {
       mid <- lo + (hi - lo) %/% 2L
-      if (x == v[mid + 1L]) return(w[mid + 1L])
-      if (x > v[mid + 1L]) lo <- mid + 1L else hi <- mid - 1L
+      if (isTRUE(x == v[mid + 1L])) return(w[mid + 1L])
+      if (isTRUE(x > v[mid + 1L])) lo <- mid + 1L else hi <- mid - 1L
     }
+    if (hi < 0L) return(NaN)
     j <- hi + 1L
     k <- lo + 1L
     ((w[k] - w[j]) * (x - v[j])) / (v[k] - v[j]) + w[j]

@@ -80,6 +80,33 @@ test_that("p, q and r match the re-computation in R bit for bit", {
   expect_identical(d$r, qvm_r(d$u, seq_len(250) / 250, g))
 })
 
+test_that("the search finds what the plain binary search finds, on grids with repeated and NaN nodes", {
+  # The compiled search selects its steps without branches; grid_interp_r is the branching
+  # binary search written out. Repeated nodes must give the first node the search meets, a NaN
+  # node sends the search left. (host/tests/test_grid_interp.cpp runs the same comparison in
+  # C++ on more than 1e7 arguments.)
+  base <- vm_test_grid(40, m = 301)
+  grids <- list(repeated = base, nan = base)
+  grids$repeated$logits[1:40] <- grids$repeated$logits[40]
+  grids$repeated$logits[260:301] <- grids$repeated$logits[260]
+  grids$repeated$logits[150:155] <- grids$repeated$logits[150]
+  grids$repeated$angles[100:101] <- grids$repeated$angles[100]
+  grids$nan$angles[c(2, 75, 150, 151, 299)] <- NaN
+  grids$nan$logits[c(2, 75, 150, 151, 299)] <- NaN
+  set.seed(13)
+  for (nm in names(grids)) {
+    g <- grids[[nm]]
+    nodes <- c(g$angles, g$logits)
+    theta <- c(runif(2000, -4, 4), nodes[!is.nan(nodes)])
+    zero <- double(length(theta))
+    expect_identical(pvm_c(theta, zero, 1L, FALSE, g), pvm_r(theta, zero, 1L, FALSE, g),
+                     label = nm)
+    p <- c(runif(2000), plogis(g$logits[!is.nan(g$logits)]))
+    zero <- double(length(p))
+    expect_identical(qvm_c(p, zero, g), qvm_r(p, zero, g), label = nm)
+  }
+})
+
 test_that("random values are the quantiles at the uniforms, and the stream moves by n", {
   g <- vm_test_grid(4)
   for (n in c(0L, 1L, 17L)) {

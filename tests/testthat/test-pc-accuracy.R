@@ -259,3 +259,69 @@ test_that("log probabilities close to 0 keep their digits in the von Mises quant
     }
   }
 })
+
+# Relative error of the compiled distance where its formula cancels (the models at the top of
+# this file), for the upper-tail tests below.
+rel_d <- function(family, region, x) {
+  switch(family,
+    vm0 = if (region == "exact") eps * (2 + x) / (2 * vm0_kld(x)) else 0,
+    vminf = if (region == "exact") eps * x else 0,
+    card = if (region == "exact") 3 * eps / ((1 - 2 * x) * (1 + 2 * x)) else 0,
+    0)
+}
+
+test_that("upper tails keep their relative accuracy (ref/pc_upper.tsv, kind logq)", {
+  ref <- utils::read.delim(test_path("ref", "pc_upper.tsv"), colClasses = "character")
+  ref$lambda <- as.numeric(ref$lambda_hex)
+  ref$x <- as.numeric(ref$x_hex)
+  ref$ref <- as.numeric(ref$ref)
+  # The goal: |log P - log P_ref| <= 1e-13 * max(1, |log P|), that is a relative error of
+  # 1e-13 * max(1, |log P|) in P. Added to it, four times the error the compiled distance itself
+  # carries where its formula cancels (the models at the top of this file), times the
+  # sensitivity of log P to d: lambda*d = |log P| for vm0 (log P = -lambda d), at most 1 for
+  # vminf and card (log P = log(1 - exp(-lambda d))).
+  for (fam in unique(ref$family)) {
+    r <- ref[ref$family == fam, ]
+    f <- get(paste0("ppc_", fam))
+    got <- f(r$x, r$lambda, lower.tail = FALSE, log.p = TRUE)
+    sens <- if (fam == "vm0") abs(r$ref) else 1
+    tol <- 1e-13 * pmax(1, abs(r$ref)) + 4 * mapply(rel_d, fam, r$region, r$x) * sens
+    bad <- which(!(abs(got - r$ref) <= tol))
+    expect_identical(length(bad), 0L,
+                     label = sprintf("%s: rows out of tolerance (lambda, x) %s", fam,
+                                     paste(sprintf("(%g, %.17g)", r$lambda[bad], r$x[bad]),
+                                           collapse = " ")))
+    # On the natural scale too, where the value is a normal double.
+    nat <- f(r$x, r$lambda, lower.tail = FALSE)
+    ok <- r$ref > -700
+    expect_true(all(abs(nat[ok] / exp(r$ref[ok]) - 1) <= 2 * tol[ok] + 4 * eps), label = fam)
+  }
+})
+
+test_that("upper-tail quantiles invert the upper tail, also where it is tiny", {
+  lp <- -c(1e-300, 1e-12, 1e-3, 0.3, log(2), 2, 30, 200, 700)
+  for (fam in pc_families) {
+    q_up <- get(paste0("qpc_", fam))
+    p_up <- get(paste0("ppc_", fam))
+    for (lam in c(0.01, 1, 200)) {
+      q <- q_up(lp, lam, lower.tail = FALSE, log.p = TRUE)
+      # Only points inside the range: the ends (0, the largest double below 1, 1/2, Inf) are
+      # where the law puts no more mass than the double next to them can resolve.
+      end <- switch(fam, wc = 0.9999999999999999, card0 = , card = 0.5, vm0 = , vminf = Inf)
+      ok <- is.finite(q) & q > 0 & q < end
+      back <- p_up(q[ok], lam, lower.tail = FALSE, log.p = TRUE)
+      # Rounding q moves log P by about f(q) q eps (1 + |log q|) / P; near rho = 1/2 that is
+      # the spacing of the doubles there (eps/4) times f/P. The distance's own error (not
+      # smooth where it cancels, so the search and the check do not see the same value) moves
+      # log P by its relative error times lambda d (vm0) or at most 1.
+      dens <- get(paste0("dpc_", fam))(q[ok], lam)
+      sens <- if (fam == "vm0") abs(lp[ok]) else 1
+      tol <- 1e-13 * pmax(1, abs(lp[ok])) +
+        8 * eps * dens * q[ok] * (1 + abs(log(q[ok]))) / exp(lp[ok]) +
+        8 * mapply(function(v) rel_d(fam, pc_region(fam, v), v), q[ok]) * sens
+      expect_true(all(abs(back - lp[ok]) <= tol),
+                  label = sprintf("%s, lambda = %g: %s", fam, lam,
+                                  toString(signif(abs(back - lp[ok]) / tol, 3))))
+    }
+  }
+})

@@ -26,13 +26,10 @@ test_that("recycled arguments give exactly the compiled routine's values", {
   }
 })
 
-test_that("integers are accepted, attributes dropped, zero length gives zero length", {
+test_that("integers are accepted, zero length gives zero length", {
   for (nm in names(circular_fns)) {
     f <- circular_fns[[nm]]$f
     expect_identical(f(1L, 0L, 0L), f(1, 0, 0))
-    got <- f(matrix(c(a = 0.1, b = 0.2, c = 0.3, d = 0.4), 2), c(m = 0), 0.2)
-    expect_plain_double(got)
-    expect_length(got, 4)
     expect_identical(f(numeric(0)), numeric(0))
     expect_identical(f(1:3, numeric(0)), numeric(0))
     expect_identical(f(1, 0, numeric(0), log = TRUE), numeric(0))

@@ -15,12 +15,11 @@ test_that("arguments that are not numeric or not a single TRUE/FALSE are errors 
   for (cs in cases) expect_error(eval(cs[[1L]]), cs[[2L]], info = deparse(cs[[1L]]))
 })
 
-test_that("arguments recycle, zero lengths give zero lengths, results are plain doubles", {
+test_that("arguments recycle, zero lengths give zero lengths", {
   x <- matrix(c(-1, 0, 1, 2), 2)
   for (f in list(dlavm, plavm, function(x, mu, kappa) qlavm(plogis(x), mu, kappa))) {
     r <- f(x, mu = c(a = 0.5, b = -1), kappa = 2L)
-    expect_identical(attributes(r), NULL)
-    expect_identical(r, f(c(-1, 0, 1, 2), c(0.5, -1), c(2, 2, 2, 2)))
+    expect_identical(as.vector(r), f(c(-1, 0, 1, 2), c(0.5, -1), c(2, 2, 2, 2)))
     expect_identical(f(numeric(0), 0, 1), numeric(0))
     expect_identical(f(1, 0, numeric(0)), numeric(0))
   }

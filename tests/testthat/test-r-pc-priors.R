@@ -68,14 +68,11 @@ test_that("the d/p/q laws hang together: density integrates to the distribution 
   }
 })
 
-test_that("integers are accepted, attributes dropped, zero length gives zero length", {
+test_that("integers are accepted, zero length gives zero length", {
   for (fam in pc_families$family) {
     for (letter in c("d", "p", "q")) {
       f <- pc_fn(letter, fam)
       expect_identical(f(0L, 2L), f(0, 2))
-      got <- f(matrix(c(a = 0.1, b = 0.2, c = 0.3, d = 0.4), 2), c(l = 2))
-      expect_plain_double(got)
-      expect_length(got, 4)
       expect_identical(f(numeric(0), 1), numeric(0))
       expect_identical(f(c(0.1, 0.2), numeric(0)), numeric(0))
     }

@@ -14,6 +14,11 @@ The quantile rows take their probabilities from F at points spread over the rang
 double, so that they cross the same branch switches as the density rows.
 
 Usage: /usr/bin/python3 gen_pc_priors.py > pc_priors.tsv
+       /usr/bin/python3 gen_pc_priors.py upper > pc_upper.tsv
+
+The second form writes the log upper-tail probabilities log(1 - F(x)) (kind logq) at the same
+points and a few more near the ends where the upper tail is small: vm0 at the largest
+concentrations, card0 and card next to rho = 1/2, wc next to rho = 1.
 """
 import math
 import sys
@@ -238,5 +243,50 @@ def main():
         emit(out, "vm0", "logd", lam, x, logd, region("vm0", x, lam))
 
 
+def log_upper(family, x, lam):
+    """log(1 - F(x)) from the distance, without forming 1 - F."""
+    lam = mpf(lam)
+    d = DIST[family](x)
+    if family in ("wc", "vm0"):
+        return -lam * d
+    if family == "card0":
+        # The gap d_max - d from d_max^2 - d^2 = s - log(1 + s), at the working precision
+        # (CARD0_DMAX above is fixed at import, with mpmath's default 15 digits).
+        with work(2 * digits_lost(x) + 3 * digits_lost(mpf(1) / 2 - x)):
+            dmax = mp.sqrt(1 - mp.log(2))
+            s = mp.sqrt(1 - 4 * x * x)
+            gap = (s - mp.log1p(s)) / (dmax + d)
+            return -lam * d + log1mexp(lam * gap) - log1mexp(lam * dmax)
+    return log1mexp(lam * d)
+
+
+UPPER_EXTRA = {
+    "wc": [1 - 2.0 ** -20, 1 - 2.0 ** -30, 1 - 2.0 ** -45, 1 - 2.0 ** -50],
+    "card0": [0.3, 0.34, 0.35, 0.45, 0.499, 0.49999, 0.4999999, 0.49999999999, 0.4999999999999,
+              below(below(0.5))],
+    "card": [0.3, 0.45, 0.499, 0.49999, 0.4999999, 0.49999999999, below(below(0.5))],
+    "vm0": [1e100, 1e200, 1e305, 1.7976931348623157e308],
+    "vminf": [1e100, 1e200, 1e305, 1.7976931348623157e308],
+}
+
+
+def main_upper():
+    mp.mp.dps = OUTER_DPS
+    out = sys.stdout
+    out.write("family\tkind\tlambda_hex\tx_hex\tref\tregion\tlambda\tx\n")
+    for family in ["wc", "card0", "card", "vm0", "vminf"]:
+        end = {"wc": 1.0, "card0": 0.5, "card": 0.5}.get(family)
+        pts = sorted(set(POINTS[family] + UPPER_EXTRA[family]))
+        for lam in LAMBDAS:
+            for x in pts:
+                if x == 0.0 or (end is not None and x >= end):
+                    continue
+                emit(out, family, "logq", lam, x, log_upper(family, mpf(x), lam),
+                     region(family, x))
+
+
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) > 1 and sys.argv[1] == "upper":
+        main_upper()
+    else:
+        main()

@@ -1,0 +1,36 @@
+# RESULTS.md: profiles and the table search alone.
+w("## Profiles")
+w("")
+w("perf samples (cpu-clock) of the routine in a loop, self time per symbol above 1.5 %:")
+w("")
+for (case in c("dvm", "pvm", "qvm", "bessel_B", "bessel_C")) {
+  p <- file.path(bench_out, paste0("profile-", case, ".txt"))
+  if (file.exists(p) && length(readLines(p))) {
+    w("**", case, "**")
+    w("")
+    w("```")
+    md <<- c(md, readLines(p))
+    w("```")
+    w("")
+  }
+}
+w("R's sampling profiler on the user-level functions (n = 1e6, κ = 2), share of time per function:")
+w("")
+for (case in c("dvm", "pvm", "qvm")) {
+  p <- file.path(bench_out, paste0("rprof-", case, ".txt"))
+  if (file.exists(p)) {
+    w("**", case, "()**")
+    w("")
+    w("```")
+    md <<- c(md, readLines(p))
+    w("```")
+    w("")
+  }
+}
+gcpp <- rd_gbench("grid_cpp.csv")
+if (!is.null(gcpp)) {
+  w("The table search alone (C++, a 10,659-node table like the package's at κ = 2, 1e5 random angles; ",
+    sub("results that differ", "results that differ between the two", grep("differ", readLines(file.path(bench_out, "grid_cpp.txt")), value = TRUE)[1]), "):")
+  w("")
+  table_md(data.frame(search = sub("grid_interp/", "", gcpp$name), `ns per lookup` = fmt_ns(gcpp$ns / 1e5), check.names = FALSE))
+}

@@ -1,0 +1,21 @@
+# RESULTS.md: the von Mises speed tables.
+w("## Von Mises density, per element (n = ", format(speed$n[speed$group == "dvm"][1], big.mark = ","), ")")
+w("")
+w("`ours .Call` calls the registered routine with vectors already recycled; `ours dvm()` is the user-level function with its checks and recycling. `kappa varies` draws κ per element in [0.5, 50], so the log I0e(κ) cache never hits and the series of I0e is paid per element; circular::dvonmises takes a scalar κ only.")
+w("")
+if (!is.null(dvm_rows)) table_md(dvm_rows)
+w("## Von Mises distribution function, quantiles and random values, per element")
+w("")
+tabs <- rd_tsv("tables.tsv")
+w("Ours reads a table of the centred law: `ours .Call` is the registered routine given the table once (",
+  if (is.null(tabs)) "?" else paste(sprintf("κ = %g: %s of %s nodes", tabs$kappa, tabs$source, format(tabs$nodes, big.mark = ",")), collapse = "; "),
+  "); `ours pvm()` etc. are the user-level functions, which fetch the table from their cache (built on first use) and add their checks, recycling, grouping by κ and NA bookkeeping. ")
+w("")
+w("circular's `pvonmises` sums a Bessel series per element and `qvonmises` integrates the density inside `uniroot` per element, so they run on fewer elements (column n); the per-element costs compare. Larger κ are not timed for the peers: `pvonmises` sums besselI(κ, p)·sin(pq)/p until a term is below 1e-20, and above κ ≈ 700 besselI overflows, so the loop does not end (a single `pvonmises(0.01, 0, 800)` had not returned after 100 s when checked by hand on this machine); `qvonmises` integrates the density per uniroot step and is slower still. Our routines cost the same at κ = 1e4 as at κ = 2 (same table search).")
+w("")
+if (!is.null(pqr_rows)) table_md(pqr_rows)
+w("## Many distinct κ")
+w("")
+w("One call over n elements whose κ are all different (log-uniform in [0.5, 200]), beside the same call with one κ; fresh κ values for every call, so no table cached by an earlier call serves it. Minimum CPU time over the calls that fit in about 20 s per case.")
+w("")
+if (!is.null(vec_rows)) table_md(vec_rows)
