@@ -318,7 +318,7 @@ plot.circ_fit <- function(x, bins = 24L, main = NULL, ...) {
                     paste(sprintf("%s = %.3g", names(par), par), collapse = ", "))
   }
   graphics::plot.new()
-  graphics::plot.window(xlim = c(-1.25, 1.25), ylim = c(-1.25, 1.25), asp = 1, ...)
+  graphics::plot.window(xlim = c(-1.5, 1.5), ylim = c(-1.5, 1.5), asp = 1, ...)
   graphics::title(main = main)
   # Rose diagram: radius sqrt(density / scale), so that sector areas are proportional to counts.
   for (i in seq_len(bins)) {
@@ -335,9 +335,9 @@ plot.circ_fit <- function(x, bins = 24L, main = NULL, ...) {
   # The sample: dots stacked outwards on the circle, ties within 1/200 of a turn piled up.
   cell <- round(a / (2 * pi / 200))
   stack <- stats::ave(cell, cell, FUN = seq_along)
-  rad <- 1.02 + 0.03 * (stack - 1)
+  rad <- 1.03 + min(0.03, 0.3 / max(stack)) * (stack - 1)
   graphics::points(rad * cos(a), rad * sin(a), pch = 20, cex = 0.6)
-  graphics::text(c(1.18, 0, -1.18, 0), c(0, 1.18, 0, -1.18), c("0", "pi/2", "pi", "-pi/2"),
+  graphics::text(c(1.45, 0, -1.45, 0), c(0, 1.45, 0, -1.45), c("0", "pi/2", "pi", "-pi/2"),
                  cex = 0.8)
   invisible(x)
 }
