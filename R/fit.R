@@ -179,6 +179,7 @@
 #'
 #' Mardia, K. V. and Jupp, P. E. (2000). *Directional Statistics*. Wiley, Section 5.3.
 #' @seealso [A1inv()], [circ_mean()], [watson_test()], [dvm()], [dwrappedcauchy()].
+#' @importFrom stats coef confint logLik nobs vcov
 #' @examples
 #' set.seed(1)
 #' x <- rvm(50, mu = 1, kappa = 4)
