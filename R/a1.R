@@ -8,7 +8,16 @@
 # geometric convergence for a periodic integrand) up to kappa = 25, and by the ratio of the
 # asymptotic series of I0 and I0 - I1 (both with positive terms) beyond.
 
-# Up to this kappa the complement comes from the trapezoidal rule; 72 panels reach 1e-19 there.
+# A(k) from the scaled functions, so that large k neither overflows nor loses the ratio. They
+# are the compiled code's own series (R/bessel_series.R), not besselI: the PC prior rates
+# (R/pc_priors.R) must be the engine's, and where their distance cancels one bit of I0e moves a
+# rate in its eighth digit.
+.mean_resultant <- function(k) {
+  .bessel_i1e(k) / .bessel_i0e(k)
+}
+
+# Up to this kappa the complement comes from the trapezoidal rule; with 72 panels its error is
+# below rounding there (the sums are good to about 1e-15 relative).
 .a1_trap_max <- 25
 .a1_trap_nodes <- local({
   t <- seq(0, pi, length.out = 73L)

@@ -288,14 +288,6 @@ qpc_wc <- .pc_q("wc")
 #' @export
 rpc_wc <- .pc_r("wc")
 
-# A(k) = I1(k)/I0(k), the mean resultant length of von Mises(k), from the scaled functions so
-# that large k neither overflows nor loses the ratio. The scaled functions are the compiled
-# code's own series (R/bessel_series.R), not besselI: where the distance below cancels, one bit
-# of I0e moves the rate in its eighth digit, and the rate must be the engine's to the bit.
-.mean_resultant <- function(k) {
-  .bessel_i1e(k) / .bessel_i0e(k)
-}
-
 # The distance d(k) = sqrt(k A(k) - log I0(k)) at the k with A(k) = u, written with A(k) replaced
 # by its target u and log I0(k) = k + log I0e(k); the floor keeps the square root away from 0.
 # d^2 is stationary in k at the root (its derivative is u - A(k)), so the engine's looser Newton
