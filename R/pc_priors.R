@@ -442,44 +442,16 @@ qpc_wc <- .pc_q("wc")
 #' @export
 rpc_wc <- .pc_r("wc")
 
-# A(k) = I1(k)/I0(k), the mean resultant length of von Mises(k), from the scaled functions so
-# that large k neither overflows nor loses the ratio. The scaled functions are the compiled
-# code's own series (R/bessel_series.R), not besselI: where the distance below cancels, one bit
-# of I0e moves the rate in its eighth digit, and the rate must be the engine's to the bit.
-.mean_resultant <- function(k) {
-  .bessel_i1e(k) / .bessel_i0e(k)
-}
-
-# The concentration whose mean resultant length is u: Best and Fisher's starting value with a
-# simpler upper piece, then at most 7 Newton steps on A(k) = u (A'(k) = 1 - A^2 - A/k). This is
-# the solve the engine's hyperprior performs, step for step, so that a rate chosen here is the
-# rate the engine derives from the same u and alpha.
-.a1inv_newton <- function(u) {
-  k <- if (u < 0.53) {
-    u * u * u + 2 * u + 5 * u^5 / 6
-  } else if (u < 0.85) {
-    1.39 * u - 0.4 + 0.43 / (1 - u)
-  } else {
-    1 / (2 * (1 - u))
-  }
-  for (step in seq_len(7L)) {
-    a <- .mean_resultant(k)
-    if (abs(a - u) < 1e-08) {
-      break
-    }
-    k <- k - (a - u) / (1 - a * a - a / k)
-  }
-  k
-}
-
 # The distance d(k) = sqrt(k A(k) - log I0(k)) at the k with A(k) = u, written with A(k) replaced
 # by its target u and log I0(k) = k + log I0e(k); the floor keeps the square root away from 0.
+# d^2 is stationary in k at the root (its derivative is u - A(k)), so the engine's looser Newton
+# solve (tolerance 1e-8 on A) and the exact inverse used here give rates a few ulps apart.
 # Below u = 1e-5 both A and d are k/2 to double precision, so the distance is u itself.
 .pc_vm0_distance_at <- function(u) {
   if (u <= 1e-05) {
     return(u)
   }
-  k <- .a1inv_newton(u)
+  k <- .a1inv(u)
   sqrt(max(u * k - k - log(.bessel_i0e(abs(k))), 1e-16))
 }
 
@@ -507,12 +479,13 @@ rpc_wc <- .pc_r("wc")
 #' \eqn{\lambda = -\log(1 - \alpha)/\sqrt{1 - u}}{lambda = -log(1 - alpha) / sqrt(1 - u)}.
 #' For the base \eqn{\kappa = 0} it is \eqn{\lambda = -\log(\alpha)/d_u}{lambda = -log(alpha) / d_u},
 #' with \eqn{d_u} the distance \eqn{\sqrt{k A(k) - \log I_0(k)}}{sqrt(k A(k) - log I0(k))} at the
-#' \eqn{k} whose mean resultant length is `u`; \eqn{k} is found by at most seven Newton steps from
-#' Best and Fisher's approximation (tolerance \eqn{10^{-8}}{1e-8} on \eqn{|A(k) - u|}), and
+#' \eqn{k} whose mean resultant length is `u` ([A1inv()]), and
 #' \eqn{d_u = u} for \eqn{u \le 10^{-5}}{u <= 1e-5}. These are the rates that the lavm engine
-#' routine derives from its settings `lavm.u` and `lavm.alpha` (see [lavm_settings()]), so a
-#' prior chosen here is the prior the engine uses: both evaluate the same Bessel series in the same
-#' order. (For `u` just above \eqn{10^{-5}}{1e-5} the expression for \eqn{d_u^2}{d_u^2} cancels to
+#' routine derives from its settings `lavm.u` and `lavm.alpha` (see [lavm_settings()]), to a few
+#' units in the last place, so a prior chosen here is the prior the engine uses: both evaluate
+#' the same Bessel series in the same order, and the distance is stationary in \eqn{k} at the
+#' root, so the engine's shorter Newton solve (tolerance \eqn{10^{-8}}{1e-8} on \eqn{A}) hardly
+#' moves it. (For `u` just above \eqn{10^{-5}}{1e-5} the expression for \eqn{d_u^2}{d_u^2} cancels to
 #' about \eqn{u^2}{u^2}, so there the rate itself is good to about seven digits only.)
 #'
 #' @param u Mean resultant length, in \eqn{(0, 1)}.

@@ -31,12 +31,13 @@ For the base \eqn{\kappa = \infty}{kappa = Inf} the distance is
 \eqn{\lambda = -\log(1 - \alpha)/\sqrt{1 - u}}{lambda = -log(1 - alpha) / sqrt(1 - u)}.
 For the base \eqn{\kappa = 0} it is \eqn{\lambda = -\log(\alpha)/d_u}{lambda = -log(alpha) / d_u},
 with \eqn{d_u} the distance \eqn{\sqrt{k A(k) - \log I_0(k)}}{sqrt(k A(k) - log I0(k))} at the
-\eqn{k} whose mean resultant length is \code{u}; \eqn{k} is found by at most seven Newton steps from
-Best and Fisher's approximation (tolerance \eqn{10^{-8}}{1e-8} on \eqn{|A(k) - u|}), and
+\eqn{k} whose mean resultant length is \code{u} (\code{\link[=A1inv]{A1inv()}}), and
 \eqn{d_u = u} for \eqn{u \le 10^{-5}}{u <= 1e-5}. These are the rates that the lavm engine
-routine derives from its settings \code{lavm.u} and \code{lavm.alpha} (see \code{\link[=lavm_settings]{lavm_settings()}}), so a
-prior chosen here is the prior the engine uses: both evaluate the same Bessel series in the same
-order. (For \code{u} just above \eqn{10^{-5}}{1e-5} the expression for \eqn{d_u^2}{d_u^2} cancels to
+routine derives from its settings \code{lavm.u} and \code{lavm.alpha} (see \code{\link[=lavm_settings]{lavm_settings()}}), to a few
+units in the last place, so a prior chosen here is the prior the engine uses: both evaluate
+the same Bessel series in the same order, and the distance is stationary in \eqn{k} at the
+root, so the engine's shorter Newton solve (tolerance \eqn{10^{-8}}{1e-8} on \eqn{A}) hardly
+moves it. (For \code{u} just above \eqn{10^{-5}}{1e-5} the expression for \eqn{d_u^2}{d_u^2} cancels to
 about \eqn{u^2}{u^2}, so there the rate itself is good to about seven digits only.)
 }
 \examples{

@@ -34,10 +34,11 @@ for what in "${@:-test}"; do
   case "$what" in
     test)
       apt_install r-cran-testthat python3-mpmath cmake libgtest-dev
-      cran_install testthat
+      apt_install r-cran-circular r-cran-knitr r-cran-rmarkdown pandoc
+      cran_install testthat circular
       ;;
     check)
-      apt_install r-cran-testthat qpdf
+      apt_install r-cran-testthat qpdf r-cran-circular r-cran-knitr r-cran-rmarkdown pandoc
       ;;
     bench)
       apt_install libgsl-dev libbenchmark-dev python3-mpmath python3-scipy
