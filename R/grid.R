@@ -156,15 +156,16 @@
   lf <- pmin(lf - (lf[np] - log(0.5)), log(0.5))
   f <- exp(lf)
   l1 <- exp(gp - lf - log1p(-f))
-  l2 <- abs(l1 * (-kappa * sin(pilot) - l1 * (1 - 2 * f)))
   tol <- pmin(targets$rel, targets$abs / (f * (1 - f)))
   far <- lf < .grid_log_p_rel
   tol[far] <- pmax(tol[far], pmin(targets$rel * exp((.grid_log_p_rel - lf[far]) / 8), 0.5))
-  lambda <- sqrt(l2 / (8 * tol)) + 2 / .grid_pi
-  # Cumulative node count, integrated in log x so that the 1/x growth near -pi is exact.
+  # Cumulative node count, integrated in log x so that the 1/x growth near -pi is exact. The node
+  # density sqrt(|l''| / (8 tol)) is formed as a product of square roots, scaled by x first: l''
+  # itself overflows for kappa near the largest double.
   xp <- (pilot + .grid_pi) + .grid_pi_lo
   du <- log1p(diff(pilot) / xp[-np])
-  lx <- lambda * xp
+  lx <- sqrt(l1 / (8 * tol)) * xp * sqrt(abs(-kappa * sin(pilot) - l1 * (1 - 2 * f))) +
+    (2 / .grid_pi) * xp
   cum <- c(0, cumsum(du * (lx[-1L] + lx[-np]) / 2))
   n <- max(8L, ceiling(cum[np]))
   levels <- cum[np] * seq_len(n - 1L) / n
@@ -174,11 +175,11 @@
   low <- levels <= cum[sw]
   nodes <- numeric(n - 1L)
   if (any(low)) {
-    nodes[low] <- (exp(stats::approx(cum[1:sw], log(xp[1:sw]), levels[low])$y) - .grid_pi_lo) -
+    nodes[low] <- (exp(stats::approx(cum[1:sw], log(xp[1:sw]), levels[low], ties = mean)$y) - .grid_pi_lo) -
       .grid_pi
   }
   if (any(!low)) {
-    nodes[!low] <- stats::approx(cum[sw:np], pilot[sw:np], levels[!low])$y
+    nodes[!low] <- stats::approx(cum[sw:np], pilot[sw:np], levels[!low], ties = mean)$y
   }
   # Nodes closer than the spacing of doubles (near -pi) coincide once rounded.
   nodes <- c(start, nodes[nodes > start & nodes < 0], 0)
@@ -189,7 +190,21 @@
   lf <- .grid_log_cumsum(c(log_f_start, lm))
   # The density is normalised to 1/(2 pi I0); quadrature error is removed by pinning F(0) = 1/2.
   lf <- pmin(lf - (lf[nn] - log(0.5)), log(0.5))
-  list(angle = nodes, log_cdf = lf)
+  # The same nodes with masses to the last digits, for the exact distribution function; the
+  # pinning constant corrects the density's normalisation, and the exact functions apply it to
+  # the masses they add.
+  lm <- .vmx_chord_mass(nodes[-nn], nodes[-1L], g[-nn], g[-1L],
+                        function(t) .grid_logdens(t, kappa))
+  lx <- .grid_log_cumsum(c(log_f_start, lm))
+  shift <- lx[nn] - log(0.5)
+  lx <- pmin(lx - shift, log(0.5))
+  # Where the nodes thin out the sums of masses are inexact: the tail integral gives those nodes.
+  deep <- which(lx < .vmx_deep)
+  if (length(deep) && kappa > 0) {
+    lx[deep] <- .vmx_log_tail(nodes[deep], kappa, g[deep])
+  }
+  list(angle = nodes, log_cdf = lf,
+       node = list(angle = nodes, log_cdf = lx, log_dens = g, shift = shift))
 }
 
 # Builds the table for one kappa >= 0 (finite).
@@ -199,8 +214,8 @@
   # precision: that far tail gets its own few nodes.
   g0 <- .grid_logdens(0, kappa)
   cut <- 760 - log(2) + g0 + .grid_log_2pi
-  if (kappa > 0 && cut < 2 * kappa) {
-    start <- -2 * asin(sqrt(cut / (2 * kappa)))
+  if (kappa > 0 && cut / 2 < kappa) {
+    start <- -2 * asin(sqrt(cut / 2 / kappa))
     ratio <- max(1.06, (.grid_pi / -start)^(1 / 200))
     far <- -(-start) * ratio^seq_len(ceiling(log(.grid_pi / -start) / log(ratio)))
     far <- c(-.grid_pi, rev(far[far > -.grid_pi]))
@@ -225,7 +240,7 @@
   logit <- lf - log1p(-exp(lf))
   m <- length(angle)
   logit[m] <- 0
-  list(angle = c(angle, -rev(angle[-m])), logit = c(logit, -rev(logit[-m])))
+  list(angle = c(angle, -rev(angle[-m])), logit = c(logit, -rev(logit[-m])), node = half$node)
 }
 
 .grid_choice <- function() {
@@ -281,16 +296,21 @@
 # Random values of the von Mises or lavm law for the recycled parameters a = list(mu, kappa):
 # for one concentration, `draw(n, mu, grid)` (the compiled random routine); for several, one
 # runif(n) then `quantile(u, mu, grid)` per group of equal kappa, which gives each element the
-# value the compiled routine would give it, in index order.
-.grid_draw <- function(n, a, kappa, draw, quantile) {
+# value the compiled routine would give it, in index order. Concentrations of .vmx_big and more
+# have no table: their values are `exact(u, mu, kappa)`, the exact quantiles of runif draws.
+.grid_draw <- function(n, a, kappa, draw, quantile, exact) {
   if (length(kappa) == 1L) {
     if (is.na(kappa) || .grid_bad_kappa(kappa)) {
       return(rep_len(if (is.na(kappa)) kappa else NaN, n))
     }
-    return(draw(n, a[[1L]], .grid_get(kappa)))
+    if (kappa < .vmx_big) {
+      return(draw(n, a[[1L]], .grid_get(kappa)))
+    }
   }
   u <- stats::runif(n)
-  .grid_by_kappa(a[[2L]], function(i, g) quantile(u[i], a[[1L]][i], g))
+  .vmx_by_kappa(a[[2L]], function(i, kappa, g) {
+    if (is.null(g)) exact(u[i], a[[1L]][i], kappa) else quantile(u[i], a[[1L]][i], g)
+  })
 }
 
 #' Tables of the von Mises distribution function

@@ -99,15 +99,24 @@ dlavm <- function(x, mu = 0, kappa = 1, log = FALSE) {
 
 #' @rdname lavm
 #' @export
-plavm <- function(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE) {
+plavm <- function(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, exact = TRUE) {
   q <- .check_numeric(q, "q")
   mu <- .check_numeric(mu, "mu")
   kappa <- .check_numeric(kappa, "kappa")
   lower.tail <- .check_flag(lower.tail, "lower.tail")
   log.p <- .check_flag(log.p, "log.p")
+  exact <- .check_flag(exact, "exact")
   a <- .recycle(list(q, mu, kappa))
   sgn <- if (lower.tail) 1 else -1
-  res <- .grid_by_kappa(a[[3L]], function(i, g) {
+  res <- .vmx_by_kappa(a[[3L]], function(i, kappa, g) {
+    if (exact || is.null(g)) {
+      # The angle of the centred law, as the compiled routine forms it; the upper tail is the
+      # lower tail of its negative.
+      th <- a[[1L]][i]
+      th[is.infinite(th)] <- NaN
+      t <- atan(tan(th * 0.5) - a[[2L]][i])
+      return(.vmx_cdf(t + t, kappa, g, lower.tail, log.p))
+    }
     .Call("Ormat_C_plavm", sgn * a[[1L]][i], sgn * a[[2L]][i], log.p, g$angle, g$logit,
           PACKAGE = "Ormathic")
   })
@@ -116,17 +125,25 @@ plavm <- function(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE) {
 
 #' @rdname lavm
 #' @export
-qlavm <- function(p, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE) {
+qlavm <- function(p, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, exact = TRUE) {
   p <- .check_numeric(p, "p")
   mu <- .check_numeric(mu, "mu")
   kappa <- .check_numeric(kappa, "kappa")
   lower.tail <- .check_flag(lower.tail, "lower.tail")
   log.p <- .check_flag(log.p, "log.p")
+  exact <- .check_flag(exact, "exact")
   a <- .recycle(list(p, mu, kappa))
-  res <- .grid_by_kappa(a[[3L]], function(i, g) {
+  bad <- .bad_prob(a[[1L]], log.p)
+  res <- .vmx_by_kappa(a[[3L]], function(i, kappa, g) {
+    if (exact || is.null(g)) {
+      pp <- a[[1L]][i]
+      pp[bad[i]] <- NA
+      t <- atan(tan(.vmx_quantile(pp, kappa, g, lower.tail, log.p) * 0.5) + a[[2L]][i])
+      return(t + t)
+    }
     .lavm_quantile(a[[1L]][i], a[[2L]][i], g, lower.tail, log.p)
   })
-  res[.bad_prob(a[[1L]], log.p)] <- NaN
+  res[bad] <- NaN
   .finish(res, a)
 }
 
@@ -143,7 +160,8 @@ rlavm <- function(n, mu = 0, kappa = 1) {
   res <- .grid_draw(
     n, a, kappa,
     draw = function(n, mu, g) .Call("Ormat_C_rlavm", n, mu, g$angle, g$logit, PACKAGE = "Ormathic"),
-    quantile = function(u, mu, g) .Call("Ormat_C_qlavm", u, mu, g$angle, g$logit, PACKAGE = "Ormathic")
+    quantile = function(u, mu, g) .Call("Ormat_C_qlavm", u, mu, g$angle, g$logit, PACKAGE = "Ormathic"),
+    exact = function(u, mu, kappa) qlavm(u, mu, kappa)
   )
   .finish(res, a)
 }

@@ -144,17 +144,46 @@ dvm <- function(x, mu = 0, kappa = 1, log = FALSE) {
 
 #' @rdname vonmises
 #' @export
-pvm <- function(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, wrap = TRUE) {
+pvm <- function(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, wrap = TRUE,
+                exact = TRUE) {
   q <- .check_numeric(q, "q")
   mu <- .check_numeric(mu, "mu")
   kappa <- .check_numeric(kappa, "kappa")
   lower.tail <- .check_flag(lower.tail, "lower.tail")
   log.p <- .check_flag(log.p, "log.p")
   wrap <- .check_flag(wrap, "wrap")
+  exact <- .check_flag(exact, "exact")
   a <- .recycle(list(q, mu, kappa))
+  if (!exact) {
+    res <- .pvm_table(a, lower.tail, log.p, wrap)
+    return(.finish(res, a))
+  }
+  res <- .vmx_by_kappa(a[[3L]], function(i, kappa, tab) {
+    cd <- .vmx_centre(a[[1L]][i] - a[[2L]][i], wrap)
+    out <- .vmx_cdf(cd$d, kappa, tab, lower.tail, log.p)
+    # Beyond +-pi without wrapping the probabilities are 0 and 1.
+    below <- cd$side == (if (lower.tail) -1L else 1L)
+    above <- cd$side == (if (lower.tail) 1L else -1L)
+    out[below] <- if (log.p) -Inf else 0
+    out[above] <- if (log.p) 0 else 1
+    out
+  })
+  .finish(res, a)
+}
+
+# The table-only distribution function: the compiled interpolation (kappa >= .vmx_big, which has
+# no table, is answered exactly).
+.pvm_table <- function(a, lower.tail, log.p, wrap) {
   # The compiled routine wraps when its switch is 0.
   switch_wrap <- if (wrap) 0L else 1L
-  res <- .grid_by_kappa(a[[3L]], function(i, g) {
+  .vmx_by_kappa(a[[3L]], function(i, kappa, g) {
+    if (is.null(g)) {
+      cd <- .vmx_centre(a[[1L]][i] - a[[2L]][i], wrap)
+      out <- .vmx_cdf(cd$d, kappa, g, lower.tail, log.p)
+      out[cd$side == (if (lower.tail) -1L else 1L)] <- if (log.p) -Inf else 0
+      out[cd$side == (if (lower.tail) 1L else -1L)] <- if (log.p) 0 else 1
+      return(out)
+    }
     if (lower.tail) {
       return(.Call("Ormat_C_pvm", a[[1L]][i], a[[2L]][i], switch_wrap, log.p, g$angle, g$logit,
                    PACKAGE = "Ormathic"))
@@ -171,22 +200,28 @@ pvm <- function(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, wrap = T
     }
     .Call("Ormat_C_pvm", d, double(length(i)), 1L, log.p, g$angle, g$logit, PACKAGE = "Ormathic")
   })
-  .finish(res, a)
 }
 
 #' @rdname vonmises
 #' @export
-qvm <- function(p, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE) {
+qvm <- function(p, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, exact = TRUE) {
   p <- .check_numeric(p, "p")
   mu <- .check_numeric(mu, "mu")
   kappa <- .check_numeric(kappa, "kappa")
   lower.tail <- .check_flag(lower.tail, "lower.tail")
   log.p <- .check_flag(log.p, "log.p")
+  exact <- .check_flag(exact, "exact")
   a <- .recycle(list(p, mu, kappa))
-  res <- .grid_by_kappa(a[[3L]], function(i, g) {
+  bad <- .bad_prob(a[[1L]], log.p)
+  res <- .vmx_by_kappa(a[[3L]], function(i, kappa, g) {
+    if (exact || is.null(g)) {
+      pp <- a[[1L]][i]
+      pp[bad[i]] <- NA
+      return(a[[2L]][i] + .vmx_quantile(pp, kappa, g, lower.tail, log.p))
+    }
     .vm_quantile(a[[1L]][i], a[[2L]][i], g, lower.tail, log.p)
   })
-  res[.bad_prob(a[[1L]], log.p)] <- NaN
+  res[bad] <- NaN
   .finish(res, a)
 }
 
@@ -203,7 +238,8 @@ rvm <- function(n, mu = 0, kappa = 1) {
   res <- .grid_draw(
     n, a, kappa,
     draw = function(n, mu, g) .Call("Ormat_C_rvm", n, mu, g$angle, g$logit, PACKAGE = "Ormathic"),
-    quantile = function(u, mu, g) .Call("Ormat_C_qvm", u, mu, g$angle, g$logit, PACKAGE = "Ormathic")
+    quantile = function(u, mu, g) .Call("Ormat_C_qvm", u, mu, g$angle, g$logit, PACKAGE = "Ormathic"),
+    exact = function(u, mu, kappa) qvm(u, mu, kappa)
   )
   .finish(res, a)
 }

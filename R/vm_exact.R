@@ -1,0 +1,347 @@
+# The distribution function of the centred von Mises law to the last digits, and its inverse.
+#
+# The table of grid.R carries, besides its logits, the exact log probabilities of its lower-half
+# nodes. F at an angle x <= 0 is then the probability of the node below x plus the mass between
+# that node and x, integrated from the density by Gauss-Legendre after the exponential transform
+# of .grid_log_masses; the two are added on the log scale, so both are positive and nothing
+# cancels. Angles above 0 are read through the symmetry 1 - F(x) = F(-x), so each tail is a lower
+# half value and keeps its relative accuracy.
+#
+# Where the tabulated probabilities cannot serve (log F < .vmx_deep, where the table's nodes are
+# sparse or only approximate; any kappa when no table is built), the tail integral is written
+# with c = cos(t / 2), c_x = cos(x / 2), s_x = sin(x / 2), Y = 2 kappa c_x^2 and
+# z = 2 Y (1 - c / c_x):
+#   F(x) = f(x) R(x),  R(x) = 1 / (2 kappa c_x) * int_0^{2Y} exp(-z + z^2 / (4Y)) q(z)^(-1/2) dz,
+#   q(z) = s_x^2 + c_x^2 (z / Y) (1 - z / (4Y)),
+# (exact: with c = c_x (1 - z / (2Y)), exp(kappa cos t) is the density at x times
+# exp(-z + z^2 / (4Y)), and dt = 2 dc / sqrt(1 - c^2)). The integrand is smooth and decays like
+# exp(-z), so deep tails (log F of -1e6 and beyond) keep their relative accuracy on the log
+# scale.
+#
+# For kappa >= .vmx_big the law is a normal law in u = 2 sqrt(kappa) sin(x / 2): with
+# t = 2 asin(u / (2 sqrt(kappa))), dt = du / (sqrt(kappa) sqrt(1 - u^2 / (4 kappa))) and
+# I0(kappa) = e^kappa / sqrt(2 pi kappa) (1 + 1 / (8 kappa) + O(kappa^-2)),
+#   F(x) = Phi(u) - u phi(u) / (8 kappa) + O(u^4 / kappa^2),
+# below 1e-16 relative for |u| < 40 once kappa >= 1e10.
+
+.vmx_big <- 1e10
+# Below 1e-100 the table's nodes thin out (grid.R): the tail integral takes over there.
+.vmx_deep <- -230
+.vmx_gl <- c(.grid_gauss(8L), ends = 0)
+
+# log(exp(a) + exp(b)), elementwise; -Inf terms allowed.
+.vmx_lse <- function(a, b) {
+  m <- pmax(a, b)
+  r <- m + log1p(exp(pmin(a, b) - m))
+  r[m == -Inf] <- -Inf
+  r
+}
+
+# log of 1 - exp(l) for l <= 0, accurate on both sides of log(1/2).
+.vmx_log1mexp <- function(l) {
+  out <- log(-expm1(l))
+  big <- l < -0.6931471805599453
+  out[big] <- log1p(-exp(l[big]))
+  out
+}
+
+# log I0(kappa) - kappa for kappa >= .vmx_big, from the asymptotic series.
+.vmx_log_i0e_big <- function(kappa) {
+  -0.5 * (.grid_log_2pi + log(kappa)) + log1p(1 / (8 * kappa) * (1 + 9 / (16 * kappa)))
+}
+
+# log density of the centred law at x for kappa >= .vmx_big (vectors), formed without overflow.
+.vmx_logdens_big <- function(x, kappa) {
+  s <- sin(x / 2)
+  -(2 * s) * (kappa * s) - .grid_log_2pi - .vmx_log_i0e_big(kappa)
+}
+
+# Gauss-Laguerre nodes and weights (weight e^-z on [0, Inf)) by the Golub-Welsch eigenproblem.
+.vmx_laguerre <- function(k) {
+  i <- seq_len(k - 1L)
+  jac <- diag(2 * seq_len(k) - 1)
+  jac[cbind(i, i + 1L)] <- i
+  jac[cbind(i + 1L, i)] <- i
+  e <- eigen(jac, symmetric = TRUE)
+  o <- order(e$values)
+  list(x = e$values[o], w = e$vectors[1L, o]^2)
+}
+.vmx_lag <- .vmx_laguerre(30L)
+
+# log F at x in [-pi, 0] by the closed-form tail integral, given log f(x) (vectors of one
+# length; kappa > 0).
+.vmx_log_tail <- function(x, kappa, log_dens) log_dens + .vmx_log_ratio(x, kappa)
+
+# log(F / f) at x in [-pi, 0], from the tail integral (kappa > 0). For Y > 200 the factor exp(z^2 / (4Y)) q(z)^(-1/2) of e^-z is smooth over
+# the nodes of a 30-point Gauss-Laguerre rule (all below 115 < 2Y; q vanishes only at
+# z = -4 kappa c_x (1 - c_x), beyond 2 kappa s_x^2 > 230 in the far tail where this serves).
+# Otherwise [0, 2Y] is cut into panels of width at most 1/2, on each of which the exponential
+# transform leaves a nearly constant factor.
+.vmx_log_ratio <- function(x, kappa) {
+  n <- length(x)
+  if (n == 0L) {
+    return(numeric(0))
+  }
+  s <- sin(x / 2)
+  cx <- cos(x / 2)
+  s2 <- s * s
+  c2 <- cx * cx
+  y <- kappa * (2 * c2)
+  # z / Y is formed as (z / (2 c_x^2)) / kappa: Y itself overflows for kappa near the largest
+  # double, where z / Y is still comparable to s_x^2.
+  G <- function(z, i) {
+    zy <- (z / (2 * c2[i])) / kappa
+    -z * (1 - zy / 4) - 0.5 * log(s2[i] + c2[i] * zy * (1 - zy / 4))
+  }
+  acc <- numeric(n)
+  lag <- which(y > 200)
+  if (length(lag)) {
+    a <- 0
+    for (j in seq_along(.vmx_lag$x)) {
+      z <- .vmx_lag$x[j]
+      a <- a + .vmx_lag$w[j] * exp(G(z, lag) + z)
+    }
+    acc[lag] <- log(a)
+  }
+  pan <- which(y <= 200)
+  if (length(pan)) {
+    w <- 2 * y[pan]
+    m <- max(1L, ceiling(max(w) * 2))
+    np <- pmax(1, ceiling(w * 2))
+    h <- w / np
+    a <- rep(-Inf, length(pan))
+    z0 <- numeric(length(pan))
+    g0 <- G(z0, pan)
+    for (k in seq_len(m)) {
+      live <- k <= np
+      z1 <- pmin(z0 + h, w)
+      z1[!live] <- z0[!live]
+      g1 <- G(z1, pan)
+      a <- .vmx_lse(a, .vmx_chord_mass(z0, z1, g0, g1, function(z) G(z, pan)))
+      z0 <- z1
+      g0 <- g1
+    }
+    acc[pan] <- a
+  }
+  acc - log(2) - log(kappa) - log(cx)
+}
+
+# Log masses of exp(G) over [t0, t1] given G at both ends: G's chord integrates in closed form
+# and is inverted exactly, Gauss-Legendre sees exp(G - chord) only (as .grid_log_masses, for a
+# general log integrand Gfun evaluated elementwise).
+.vmx_chord_mass <- function(t0, t1, g0, g1, Gfun, gl = .vmx_gl) {
+  h <- t1 - t0
+  up <- g1 >= g0
+  c <- abs(g1 - g0)
+  gmax <- pmax(g0, g1)
+  # e / c and log1p(-u e) / c keep their relative accuracy for any c > 0; only c = 0 needs the
+  # plain rule (cutting over earlier would drop the factor e / c = 1 - c / 2 + ...).
+  tiny <- c == 0
+  e <- -expm1(-c)
+  lw <- log(e / c)
+  lw[tiny] <- 0
+  heavy <- t0
+  heavy[up] <- t1[up]
+  step <- h
+  step[up] <- -h[up]
+  acc <- 0
+  for (j in seq_along(gl$x)) {
+    s <- -log1p(-gl$x[j] * e) / c
+    s[tiny] <- gl$x[j]
+    acc <- acc + gl$w[j] * exp(Gfun(heavy + s * step) - (gmax - c * s))
+  }
+  out <- log(h) + gmax + lw + log(acc)
+  out[h <= 0] <- -Inf
+  out
+}
+
+# log F of the centred law at x in [-pi, 0] for one kappa >= 0, with its table `tab` (NULL for
+# kappa >= .vmx_big).
+.vmx_log_lower <- function(x, kappa, tab) {
+  if (kappa >= .vmx_big) {
+    rk <- sqrt(kappa)
+    u <- (2 * rk) * sin(x / 2)
+    lp <- stats::pnorm(u, log.p = TRUE)
+    r <- exp(stats::dnorm(u, log = TRUE) - lp)
+    out <- lp + log1p(-u * r / (8 * kappa))
+    deep <- which(is.na(out) | out < .vmx_deep)
+    if (length(deep)) {
+      out[deep] <- .vmx_log_tail(x[deep], kappa, .vmx_logdens_big(x[deep], kappa))
+    }
+    return(out)
+  }
+  node <- tab$node
+  out <- numeric(length(x))
+  inside <- x >= node$angle[1L]
+  if (any(inside)) {
+    xi <- x[inside]
+    j <- findInterval(xi, node$angle)
+    a <- node$angle[j]
+    gx <- .grid_logdens(xi, kappa)
+    lm <- .vmx_chord_mass(a, xi, node$log_dens[j], gx, function(t) .grid_logdens(t, kappa)) -
+      node$shift
+    lm[xi == a] <- -Inf
+    out[inside] <- .vmx_lse(node$log_cdf[j], lm)
+  }
+  # Below the table's first exact node and where its nodes are sparse, the tail integral.
+  deep <- which(!inside | is.na(out) | out < .vmx_deep)
+  if (length(deep) && kappa > 0) {
+    out[deep] <- .vmx_log_tail(x[deep], kappa, .grid_logdens(x[deep], kappa))
+  }
+  out
+}
+
+# Log density of the centred law at x (any kappa in range).
+.vmx_logdens <- function(x, kappa) {
+  if (kappa >= .vmx_big) .vmx_logdens_big(x, kappa) else .grid_logdens(x, kappa)
+}
+
+# P[Theta <= x] (lower) or P[Theta > x] of the centred law at centred angles x in [-pi, pi]
+# (NA allowed), plain or log.
+.vmx_cdf <- function(x, kappa, tab, lower, log.p) {
+  y <- if (lower) x else -x
+  ok <- !is.na(y)
+  out <- y
+  yy <- y[ok]
+  pos <- yy > 0
+  l <- .vmx_log_lower(ifelse(pos, -yy, yy), kappa, tab)
+  r <- l
+  r[pos] <- .vmx_log1mexp(l[pos])
+  out[ok] <- if (log.p) r else exp(r)
+  out
+}
+
+# 2 pi in three parts, the first two of 30 bits, so that k * part is exact for |k| < 2^22.
+.vmx_2pi <- local({
+  p1 <- round(2 * .grid_pi * 2^27) / 2^27
+  p2 <- round((2 * .grid_pi - p1) * 2^57) / 2^57
+  c(p1, p2, ((2 * .grid_pi - p1) - p2) + 2 * .grid_pi_lo)
+})
+
+# d reduced to about [-pi, pi]: d itself when already there, else d - 2 pi k with the reduction
+# carried out in parts (for |d| < 2.6e7; beyond, the input's own spacing exceeds the reduction
+# error). The caller places the cut.
+.vmx_reduce <- function(d) {
+  out <- d
+  far <- which(!is.na(d) & (d >= .grid_pi | d < -.grid_pi))
+  if (length(far)) {
+    v <- d[far]
+    k <- round(v / (2 * .grid_pi))
+    r <- ((v - k * .vmx_2pi[1L]) - k * .vmx_2pi[2L]) - k * .vmx_2pi[3L]
+    huge <- abs(k) >= 2^22
+    r[huge] <- ((v[huge] + .grid_pi) %% (2 * .grid_pi)) - .grid_pi
+    out[far] <- r
+  }
+  out
+}
+
+# Centred angles y in [-pi, 0] with log F(y) = lt (lt <= log(1/2), NA allowed), by Newton steps
+# on log F from the table's quantile (or the normal law's for large kappa).
+.vmx_solve <- function(lt, kappa, tab) {
+  out <- lt
+  ok <- which(!is.na(lt))
+  if (!length(ok)) {
+    return(out)
+  }
+  l <- lt[ok]
+  y <- numeric(length(l))
+  small <- l < -700
+  if (kappa >= .vmx_big) {
+    u <- stats::qnorm(l[!small], log.p = TRUE) / (2 * sqrt(kappa))
+    y[!small] <- 2 * asin(pmax(u, -1))
+    # Far out, log F is about -2 kappa sin(y / 2)^2.
+    y[small] <- -2 * asin(pmin(sqrt((-l[small] / 2) / kappa), 1))
+  } else {
+    y[!small] <- .Call("Ormat_C_qvm", exp(l[!small]), double(sum(!small)), tab$angle,
+                       tab$logit, PACKAGE = "Ormathic")
+    y[small] <- .grid_interp(l[small], tab$logit, tab$angle)
+  }
+  y[is.na(y)] <- -.grid_pi / 2
+  y <- pmin(pmax(y, -.grid_pi), 0)
+  # F is 0 at -pi and 1/2 at 0: those ends are answered as they are.
+  live <- which(l > -Inf & l < -0.6931471805599453)
+  y[l == -Inf] <- -.grid_pi
+  y[l >= -0.6931471805599453] <- 0
+  # Newton steps on log F, whose slope is f / F; from the table's angle two or three suffice.
+  for (it in 1:12) {
+    if (!length(live)) break
+    yl <- y[live]
+    lf <- .vmx_log_lower(yl, kappa, tab)
+    # F / f; far out, where log F and log f are huge and their difference would be rounding,
+    # from the tail integral directly.
+    ratio <- exp(lf - .vmx_logdens(yl, kappa))
+    far <- which(lf < -700 & kappa > 0)
+    ratio[far] <- exp(.vmx_log_ratio(yl[far], kappa))
+    step <- (lf - l[live]) * ratio
+    step[is.na(step)] <- 0
+    yn <- yl - step
+    # Within 1/2 of -pi the step is taken on log(y + pi), on which log F is nearly linear
+    # there: from the table's angle to one 1e-14 from -pi it then takes a few steps, not dozens.
+    t <- (yl + .grid_pi) + .grid_pi_lo
+    near <- which(t < 0.5)
+    yn[near] <- (t[near] * exp(-step[near] / t[near]) - .grid_pi_lo) - .grid_pi
+    yn[yn < -.grid_pi] <- -.grid_pi
+    yn[yn > 0] <- yl[yn > 0] / 2
+    y[live] <- yn
+    live <- live[abs(yn - yl) > 4e-16 * abs(yn)]
+  }
+  out[ok] <- y
+  out
+}
+
+# Centred quantiles: angles phi with P[Theta <= phi] = p (lower) or P[Theta > phi] = p, plain or
+# log. Invalid p must have been set to NA by the caller.
+.vmx_quantile <- function(p, kappa, tab, lower, log.p) {
+  half <- if (log.p) p > -0.6931471805599453 else p > 0.5
+  half[is.na(half)] <- FALSE
+  lt <- if (log.p) p else log(p)
+  if (any(half)) {
+    lt[half] <- if (log.p) .vmx_log1mexp(p[half]) else log1p(-p[half])
+  }
+  y <- .vmx_solve(lt, kappa, tab)
+  # The lower half of the centred law serves the smaller tail; the other is its mirror.
+  flip <- if (lower) half else !half
+  y[flip] <- -y[flip]
+  y
+}
+
+# Splits the elements by distinct valid kappa and calls fun(idx, kappa, table) for each group
+# (table NULL where kappa >= .vmx_big, whose law needs none); invalid kappa gives NaN, NA/NaN
+# kappa gives NA/NaN, as .grid_by_kappa.
+.vmx_by_kappa <- function(kappa, fun) {
+  out <- rep_len(NaN, length(kappa))
+  ok <- !is.na(kappa) & !.grid_bad_kappa(kappa)
+  if (any(ok)) {
+    which <- .grid_choice()
+    k <- kappa[ok] + 0
+    pos <- which(ok)
+    groups <- if (all(k == k[1L])) list(pos) else split(pos, match(k, k))
+    for (grp in groups) {
+      kk <- kappa[grp[1L]] + 0
+      out[grp] <- fun(grp, kk, if (kk < .vmx_big) .grid_get(kk, which) else NULL)
+    }
+  }
+  out[is.na(kappa)] <- kappa[is.na(kappa)]
+  out
+}
+
+# theta - mu as the exact functions read it: reduced to [-pi, pi) with wrap (the cut at pi_d,
+# the double below pi, maps to -pi_d), else clamped to [-pi_d, pi_d] with `side` telling which
+# elements lay beyond (-1 below, 1 above). Infinite differences give NaN.
+.vmx_centre <- function(d, wrap) {
+  d[is.infinite(d)] <- NaN
+  side <- integer(length(d))
+  if (wrap) {
+    d <- .vmx_reduce(d)
+    cut <- which(d >= .grid_pi | d < -.grid_pi)
+    d[cut] <- -.grid_pi
+  } else {
+    lo <- which(d < -.grid_pi)
+    hi <- which(d > .grid_pi)
+    side[lo] <- -1L
+    side[hi] <- 1L
+    d[lo] <- -.grid_pi
+    d[hi] <- .grid_pi
+  }
+  list(d = d, side = side)
+}
