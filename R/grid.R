@@ -204,7 +204,7 @@
     lx[deep] <- .vmx_log_tail(nodes[deep], kappa, g[deep])
   }
   list(angle = nodes, log_cdf = lf,
-       node = list(angle = nodes, log_cdf = lx, log_dens = g, shift = shift))
+       node = list(angle = nodes, log_cdf = lx, cdf = exp(lx), log_dens = g, shift = shift))
 }
 
 # Builds the table for one kappa >= 0 (finite).

@@ -28,6 +28,7 @@
 # Below 1e-100 the table's nodes thin out (grid.R): the tail integral takes over there.
 .vmx_deep <- -230
 .vmx_gl <- c(.grid_gauss(8L), ends = 0)
+.vmx_gl4 <- .grid_gauss(4L)
 
 # log(exp(a) + exp(b)), elementwise; -Inf terms allowed.
 .vmx_lse <- function(a, b) {
@@ -155,41 +156,66 @@
   out
 }
 
-# log F of the centred law at x in [-pi, 0] for one kappa >= 0, with its table `tab` (NULL for
-# kappa >= .vmx_big).
-.vmx_log_lower <- function(x, kappa, tab) {
+# F (or log F) of the centred law at x in [-pi, 0] for one kappa >= 0, with its table `tab`
+# (NULL for kappa >= .vmx_big).
+.vmx_lower <- function(x, kappa, tab, log = TRUE) {
+  n <- length(x)
+  out <- numeric(n)
   if (kappa >= .vmx_big) {
-    rk <- sqrt(kappa)
-    u <- (2 * rk) * sin(x / 2)
+    u <- (2 * sqrt(kappa)) * sin(x / 2)
     lp <- stats::pnorm(u, log.p = TRUE)
-    r <- exp(stats::dnorm(u, log = TRUE) - lp)
-    out <- lp + log1p(-u * r / (8 * kappa))
-    deep <- which(is.na(out) | out < .vmx_deep)
+    deep <- which(is.na(lp) | lp < .vmx_deep)
+    if (log) {
+      out <- lp + log1p(-u * exp(stats::dnorm(u, log = TRUE) - lp) / (8 * kappa))
+    } else {
+      out <- stats::pnorm(u) - u * stats::dnorm(u) / (8 * kappa)
+    }
     if (length(deep)) {
-      out[deep] <- .vmx_log_tail(x[deep], kappa, .vmx_logdens_big(x[deep], kappa))
+      l <- .vmx_log_tail(x[deep], kappa, .vmx_logdens_big(x[deep], kappa))
+      out[deep] <- if (log) l else exp(l)
     }
     return(out)
   }
   node <- tab$node
-  out <- numeric(length(x))
-  inside <- x >= node$angle[1L]
-  if (any(inside)) {
-    xi <- x[inside]
-    j <- findInterval(xi, node$angle)
-    a <- node$angle[j]
-    gx <- .grid_logdens(xi, kappa)
-    lm <- .vmx_chord_mass(a, xi, node$log_dens[j], gx, function(t) .grid_logdens(t, kappa)) -
-      node$shift
-    lm[xi == a] <- -Inf
-    out[inside] <- .vmx_lse(node$log_cdf[j], lm)
+  j <- findInterval(x, node$angle)
+  # Below the table's first node, and where its nodes are sparse (F < 1e-100), the tail
+  # integral; elsewhere the node's probability plus the mass from the node to x.
+  deep <- j == 0L
+  deep[!deep] <- node$log_cdf[j] < .vmx_deep
+  if (!any(deep)) {
+    out <- .vmx_from_node(x, j, kappa, node)
+  } else {
+    near <- which(!deep)
+    out[near] <- .vmx_from_node(x[near], j[near], kappa, node)
   }
-  # Below the table's first exact node and where its nodes are sparse, the tail integral.
-  deep <- which(!inside | is.na(out) | out < .vmx_deep)
-  if (length(deep) && kappa > 0) {
-    out[deep] <- .vmx_log_tail(x[deep], kappa, .grid_logdens(x[deep], kappa))
+  if (log) {
+    out <- log(out)
+  }
+  if (any(deep)) {
+    far <- which(deep)
+    l <- if (kappa > 0) .vmx_log_tail(x[far], kappa, .grid_logdens(x[far], kappa)) else log(0)
+    out[far] <- if (log) l else exp(l)
   }
   out
 }
+
+# F at x from the node j below it: between neighbouring nodes log f changes by about 0.01 (the
+# table spaces its nodes so), so a plain 4-point Gauss-Legendre rule is exact to rounding.
+.vmx_from_node <- function(x, j, kappa, node) {
+  n <- length(x)
+  a <- node$angle[j]
+  h <- x - a
+  zero <- double(n)
+  kap <- rep_len(kappa, n)
+  acc <- 0
+  for (k in 1:4) {
+    g <- .Call("Ormat_C_dvm", a + h * .vmx_gl4$x[k], zero, kap, TRUE, PACKAGE = "Ormathic")
+    acc <- acc + .vmx_gl4$w[k] * exp(g - node$shift)
+  }
+  node$cdf[j] + h * acc
+}
+
+.vmx_log_lower <- function(x, kappa, tab) .vmx_lower(x, kappa, tab, TRUE)
 
 # Log density of the centred law at x (any kappa in range).
 .vmx_logdens <- function(x, kappa) {
@@ -202,12 +228,14 @@
   y <- if (lower) x else -x
   ok <- !is.na(y)
   out <- y
-  yy <- y[ok]
-  pos <- yy > 0
-  l <- .vmx_log_lower(ifelse(pos, -yy, yy), kappa, tab)
-  r <- l
-  r[pos] <- .vmx_log1mexp(l[pos])
-  out[ok] <- if (log.p) r else exp(r)
+  yy <- if (all(ok)) y else y[ok]
+  pos <- which(yy > 0)
+  r <- .vmx_lower(-abs(yy), kappa, tab, log.p)
+  if (length(pos)) {
+    # Above 0 the other tail, which is at most 1/2: 1 - F loses nothing.
+    r[pos] <- if (log.p) .vmx_log1mexp(r[pos]) else 1 - r[pos]
+  }
+  out[ok] <- r
   out
 }
 
@@ -262,7 +290,7 @@
   live <- which(l > -Inf & l < -0.6931471805599453)
   y[l == -Inf] <- -.grid_pi
   y[l >= -0.6931471805599453] <- 0
-  # Newton steps on log F, whose slope is f / F; from the table's angle two or three suffice.
+  # Steps on log F, whose slope is f / F.
   for (it in 1:12) {
     if (!length(live)) break
     yl <- y[live]
@@ -272,18 +300,35 @@
     ratio <- exp(lf - .vmx_logdens(yl, kappa))
     far <- which(lf < -700 & kappa > 0)
     ratio[far] <- exp(.vmx_log_ratio(yl[far], kappa))
-    step <- (lf - l[live]) * ratio
-    step[is.na(step)] <- 0
-    yn <- yl - step
-    # Within 1/2 of -pi the step is taken on log(y + pi), on which log F is nearly linear
+    # A step of the inverse function's Taylor series to third order in h = log F - l, with
+    # rho = h' = f / F, A = h'' / h' = g' - rho, h''' / h' = A^2 + g'' - rho A, g' = -kappa sin y
+    # and g'' = -kappa cos y: from the table's angle (h within 1e-5) one step leaves ~1e-20.
+    r <- lf - l[live]
+    d <- r * ratio
+    rho <- 1 / ratio
+    A <- -kappa * sin(yl) - rho
+    # (formed from the dimensionless A d: A^2 alone overflows for kappa near the largest double)
+    Ad <- A * d
+    step <- d * (1 + Ad / 2 + (2 * Ad * Ad + ((kappa * cos(yl)) * d) * d + (rho * d) * Ad) / 6)
+    # Within 1/2 of -pi a Newton step is taken on log(y + pi), on which log F is nearly linear
     # there: from the table's angle to one 1e-14 from -pi it then takes a few steps, not dozens.
     t <- (yl + .grid_pi) + .grid_pi_lo
     near <- which(t < 0.5)
+    # Far from the answer the series is no guide: Newton's step.
+    newton <- which(abs(r) > 1e-2)
+    step[newton] <- d[newton]
+    step[near] <- d[near]
+    step[is.na(step)] <- 0
+    yn <- yl - step
     yn[near] <- (t[near] * exp(-step[near] / t[near]) - .grid_pi_lo) - .grid_pi
     yn[yn < -.grid_pi] <- -.grid_pi
     yn[yn > 0] <- yl[yn > 0] / 2
     y[live] <- yn
-    live <- live[abs(yn - yl) > 4e-16 * abs(yn)]
+    # The series step from a residual below 1e-4 leaves ~1e-16; Newton's, on the nearly linear
+    # log scale near -pi, from 1e-8.
+    tol <- rep_len(1e-4, length(live))
+    tol[near] <- 1e-8
+    live <- live[abs(r) > tol & abs(yn - yl) > 4e-16 * abs(yn)]
   }
   out[ok] <- y
   out
