@@ -207,8 +207,21 @@
        node = list(angle = nodes, log_cdf = lx, cdf = exp(lx), log_dens = g, shift = shift))
 }
 
+# Above this concentration the table is that of .grid_kappa_top with its angles mapped so that
+# u = 2 sqrt(kappa) sin(theta / 2) is kept: the law is a normal law in u there (see vm_exact.R),
+# and the compiled density cannot be evaluated near the largest double.
+.grid_kappa_top <- 1e300
+
 # Builds the table for one kappa >= 0 (finite).
 .grid_build <- function(kappa, which = "default") {
+  if (kappa > .grid_kappa_top) {
+    g <- .grid_build(.grid_kappa_top, which)
+    m <- length(g$angle)
+    angle <- 2 * asin(sin(g$angle / 2) * sqrt(.grid_kappa_top / kappa))
+    # The ends stay at -pi and pi (their logits are far-tail approximations in any case).
+    angle[c(1L, m)] <- c(-.grid_pi, .grid_pi)
+    return(list(angle = angle, logit = g$logit))
+  }
   targets <- .grid_targets[[which]]
   # Where even an upper bound f(theta) * pi of F is below e^-760, F is invisible in double
   # precision: that far tail gets its own few nodes.

@@ -119,7 +119,7 @@ plavm <- function(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, exact 
     }
     .Call("Ormat_C_plavm", sgn * a[[1L]][i], sgn * a[[2L]][i], log.p, g$angle, g$logit,
           PACKAGE = "Ormathic")
-  })
+  }, many = exact)
   .finish(res, a)
 }
 
@@ -142,7 +142,7 @@ qlavm <- function(p, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, exact 
       return(t + t)
     }
     .lavm_quantile(a[[1L]][i], a[[2L]][i], g, lower.tail, log.p)
-  })
+  }, many = exact)
   res[bad] <- NaN
   .finish(res, a)
 }

@@ -83,6 +83,7 @@
   if (n == 0L) {
     return(numeric(0))
   }
+  kappa <- rep_len(kappa, n)
   s <- sin(x / 2)
   cx <- cos(x / 2)
   s2 <- s * s
@@ -91,7 +92,7 @@
   # z / Y is formed as (z / (2 c_x^2)) / kappa: Y itself overflows for kappa near the largest
   # double, where z / Y is still comparable to s_x^2.
   G <- function(z, i) {
-    zy <- (z / (2 * c2[i])) / kappa
+    zy <- (z / (2 * c2[i])) / kappa[i]
     -z * (1 - zy / 4) - 0.5 * log(s2[i] + c2[i] * zy * (1 - zy / 4))
   }
   acc <- numeric(n)
@@ -161,6 +162,9 @@
 .vmx_lower <- function(x, kappa, tab, log = TRUE) {
   n <- length(x)
   out <- numeric(n)
+  if (length(kappa) > 1L || (is.null(tab) && kappa < .vmx_big)) {
+    return(.vmx_lower_many(x, rep_len(kappa, n), log))
+  }
   if (kappa >= .vmx_big) {
     u <- (2 * sqrt(kappa)) * sin(x / 2)
     lp <- stats::pnorm(u, log.p = TRUE)
@@ -199,6 +203,77 @@
   out
 }
 
+# Panel edges for .vmx_lower_many, in units of the integrand's decay length: by the last the
+# integrand is below e^-70 of its value at x.
+.vmx_edges <- c(0, 0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4, 5, 6, 7, 8, 9, 10.5, 12, 14, 16, 19, 22, 26,
+                30, 35, 41, 48, 56, 66, 78)
+
+# F (or log F) at x in [-pi, 0] with a concentration per element and no table: the normal form
+# for kappa >= .vmx_big; otherwise the integral from -pi to x on panels measured back from x in
+# units of sigma = 1 / (kappa |sin x| + sqrt(kappa) + 1), the length over which the density
+# falls by about e (in the tails through its slope, near the mode through its width), by
+# 8-point Gauss-Legendre: panels of at most sigma where the density falls by up to e^-40 on
+# the Gaussian scale, wider ones further out. Some 200 density evaluations per element.
+.vmx_lower_many <- function(x, kappa, log = TRUE) {
+  n <- length(x)
+  out <- numeric(n)
+  big <- kappa >= .vmx_big
+  if (any(big)) {
+    b <- which(big)
+    u <- (2 * sqrt(kappa[b])) * sin(x[b] / 2)
+    lp <- stats::pnorm(u, log.p = TRUE)
+    l <- lp + log1p(-u * exp(stats::dnorm(u, log = TRUE) - lp) / (8 * kappa[b]))
+    deep <- which(is.na(lp) | lp < .vmx_deep)
+    if (length(deep)) {
+      bd <- b[deep]
+      l[deep] <- .vmx_log_tail(x[bd], kappa[bd], .vmx_logdens_big(x[bd], kappa[bd]))
+    }
+    out[b] <- l
+  }
+  zero <- kappa == 0
+  out[zero] <- log(((x[zero] + .grid_pi) + .grid_pi_lo) / (2 * .grid_pi))
+  rest <- which(!big & !zero)
+  if (length(rest)) {
+    xr <- x[rest]
+    kr <- kappa[rest]
+    m <- length(rest)
+    dzero <- double(m)
+    G <- function(t) .Call("Ormat_C_dvm", t, dzero, kr, TRUE, PACKAGE = "Ormathic")
+    sigma <- 1 / (kr * abs(sin(xr)) + sqrt(kr) + 1)
+    len <- (xr + .grid_pi) + .grid_pi_lo
+    # Sums relative to the density at x, the largest.
+    gx <- G(xr)
+    # Distances back from x are kept as such: near -pi, x - distance rounds, the widths must
+    # not.
+    # Elements leave once the rest of the range is covered or their density has fallen below
+    # e^-45 of its value at x.
+    acc <- numeric(m)
+    d0 <- numeric(m)
+    on <- seq_len(m)
+    for (k in 2:length(.vmx_edges)) {
+      d1 <- pmin(sigma[on] * .vmx_edges[k], len[on])
+      w <- d1 - d0
+      xo <- xr[on]
+      ko <- kr[on]
+      zo <- dzero[seq_along(on)]
+      go <- gx[on]
+      a <- acc[on]
+      for (j in seq_along(.vmx_gl$x)) {
+        g <- .Call("Ormat_C_dvm", xo - (d0 + w * .vmx_gl$x[j]), zo, ko, TRUE,
+                   PACKAGE = "Ormathic") - go
+        a <- a + (w * .vmx_gl$w[j]) * exp(g)
+      }
+      acc[on] <- a
+      keep <- d1 < len[on] & g > -45
+      on <- on[keep]
+      d0 <- d1[keep]
+      if (!length(on)) break
+    }
+    out[rest] <- gx + log(acc)
+  }
+  if (log) out else exp(out)
+}
+
 # F at x from the node j below it: between neighbouring nodes log f changes by about 0.01 (the
 # table spaces its nodes so), so a plain 4-point Gauss-Legendre rule is exact to rounding.
 .vmx_from_node <- function(x, j, kappa, node) {
@@ -219,7 +294,13 @@
 
 # Log density of the centred law at x (any kappa in range).
 .vmx_logdens <- function(x, kappa) {
-  if (kappa >= .vmx_big) .vmx_logdens_big(x, kappa) else .grid_logdens(x, kappa)
+  if (length(kappa) == 1L) {
+    return(if (kappa >= .vmx_big) .vmx_logdens_big(x, kappa) else .grid_logdens(x, kappa))
+  }
+  out <- .Call("Ormat_C_dvm", x, double(length(x)), kappa, TRUE, PACKAGE = "Ormathic")
+  big <- which(kappa >= .vmx_big)
+  out[big] <- .vmx_logdens_big(x[big], kappa[big])
+  out
 }
 
 # P[Theta <= x] (lower) or P[Theta > x] of the centred law at centred angles x in [-pi, pi]
@@ -230,6 +311,9 @@
   out <- y
   yy <- if (all(ok)) y else y[ok]
   pos <- which(yy > 0)
+  if (length(kappa) > 1L && !all(ok)) {
+    kappa <- kappa[ok]
+  }
   r <- .vmx_lower(-abs(yy), kappa, tab, log.p)
   if (length(pos)) {
     # Above 0 the other tail, which is at most 1/2: 1 - F loses nothing.
@@ -274,11 +358,15 @@
   l <- lt[ok]
   y <- numeric(length(l))
   small <- l < -700
-  if (kappa >= .vmx_big) {
-    u <- stats::qnorm(l[!small], log.p = TRUE) / (2 * sqrt(kappa))
-    y[!small] <- 2 * asin(pmax(u, -1))
-    # Far out, log F is about -2 kappa sin(y / 2)^2.
-    y[small] <- -2 * asin(pmin(sqrt((-l[small] / 2) / kappa), 1))
+  if (is.null(tab)) {
+    # No table (large or many kappa): the normal law's quantile, the uniform law's for small
+    # kappa; far out, log F is about -2 kappa sin(y / 2)^2.
+    kappa <- rep_len(kappa, length(lt))[ok]
+    u <- stats::qnorm(l, log.p = TRUE) / (2 * sqrt(kappa))
+    y <- 2 * asin(pmax(u, -1))
+    flat <- kappa < 1
+    y[flat] <- 2 * .grid_pi * exp(l[flat]) - .grid_pi
+    y[small] <- -2 * asin(pmin(sqrt((-l[small] / 2) / kappa[small]), 1))
   } else {
     y[!small] <- .Call("Ormat_C_qvm", exp(l[!small]), double(sum(!small)), tab$angle,
                        tab$logit, PACKAGE = "Ormathic")
@@ -294,22 +382,23 @@
   for (it in 1:12) {
     if (!length(live)) break
     yl <- y[live]
-    lf <- .vmx_log_lower(yl, kappa, tab)
+    kl <- if (length(kappa) == 1L) kappa else kappa[live]
+    lf <- .vmx_log_lower(yl, kl, tab)
     # F / f; far out, where log F and log f are huge and their difference would be rounding,
     # from the tail integral directly.
-    ratio <- exp(lf - .vmx_logdens(yl, kappa))
-    far <- which(lf < -700 & kappa > 0)
-    ratio[far] <- exp(.vmx_log_ratio(yl[far], kappa))
+    ratio <- exp(lf - .vmx_logdens(yl, kl))
+    far <- which(lf < -700 & kl > 0)
+    ratio[far] <- exp(.vmx_log_ratio(yl[far], if (length(kl) == 1L) kl else kl[far]))
     # A step of the inverse function's Taylor series to third order in h = log F - l, with
     # rho = h' = f / F, A = h'' / h' = g' - rho, h''' / h' = A^2 + g'' - rho A, g' = -kappa sin y
     # and g'' = -kappa cos y: from the table's angle (h within 1e-5) one step leaves ~1e-20.
     r <- lf - l[live]
     d <- r * ratio
     rho <- 1 / ratio
-    A <- -kappa * sin(yl) - rho
+    A <- -kl * sin(yl) - rho
     # (formed from the dimensionless A d: A^2 alone overflows for kappa near the largest double)
     Ad <- A * d
-    step <- d * (1 + Ad / 2 + (2 * Ad * Ad + ((kappa * cos(yl)) * d) * d + (rho * d) * Ad) / 6)
+    step <- d * (1 + Ad / 2 + (2 * Ad * Ad + ((kl * cos(yl)) * d) * d + (rho * d) * Ad) / 6)
     # Within 1/2 of -pi a Newton step is taken on log(y + pi), on which log F is nearly linear
     # there: from the table's angle to one 1e-14 from -pi it then takes a few steps, not dozens.
     t <- (yl + .grid_pi) + .grid_pi_lo
@@ -351,16 +440,32 @@
 }
 
 # Splits the elements by distinct valid kappa and calls fun(idx, kappa, table) for each group
-# (table NULL where kappa >= .vmx_big, whose law needs none); invalid kappa gives NaN, NA/NaN
-# kappa gives NA/NaN, as .grid_by_kappa.
-.vmx_by_kappa <- function(kappa, fun) {
+# (table NULL where kappa >= .vmx_big, whose law needs none); with `many` and more than
+# .vmx_many_groups distinct values, calls fun(idx, kappa vector, NULL) once instead. Invalid
+# kappa gives NaN, NA/NaN kappa gives NA/NaN, as .grid_by_kappa.
+# Above this many distinct concentrations the exact functions go table-free.
+.vmx_many_groups <- 4L
+
+.vmx_by_kappa <- function(kappa, fun, many = TRUE) {
   out <- rep_len(NaN, length(kappa))
   ok <- !is.na(kappa) & !.grid_bad_kappa(kappa)
   if (any(ok)) {
     which <- .grid_choice()
     k <- kappa[ok] + 0
     pos <- which(ok)
-    groups <- if (all(k == k[1L])) list(pos) else split(pos, match(k, k))
+    if (all(k == k[1L])) {
+      groups <- list(pos)
+    } else {
+      key <- match(k, k)
+      # Many distinct concentrations: one table-free call rather than a table each (a table
+      # costs some 3-6 ms, the table-free path some 4 us per element).
+      if (many && length(unique(key)) > .vmx_many_groups) {
+        out[pos] <- fun(pos, k, NULL)
+        out[is.na(kappa)] <- kappa[is.na(kappa)]
+        return(out)
+      }
+      groups <- split(pos, key)
+    }
     for (grp in groups) {
       kk <- kappa[grp[1L]] + 0
       out[grp] <- fun(grp, kk, if (kk < .vmx_big) .grid_get(kk, which) else NULL)

@@ -199,7 +199,7 @@ pvm <- function(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, wrap = T
       d[which(cut)] <- .grid_pi
     }
     .Call("Ormat_C_pvm", d, double(length(i)), 1L, log.p, g$angle, g$logit, PACKAGE = "Ormathic")
-  })
+  }, many = FALSE)
 }
 
 #' @rdname vonmises
@@ -220,7 +220,7 @@ qvm <- function(p, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, exact = 
       return(a[[2L]][i] + .vmx_quantile(pp, kappa, g, lower.tail, log.p))
     }
     .vm_quantile(a[[1L]][i], a[[2L]][i], g, lower.tail, log.p)
-  })
+  }, many = exact)
   res[bad] <- NaN
   .finish(res, a)
 }
