@@ -16,6 +16,7 @@ not the rounding of the angle).
 Usage: python3 gen_vm_exact.py > vm_exact.tsv
 """
 import math
+import random
 import mpmath as mp
 
 mp.mp.dps = 40
@@ -88,6 +89,13 @@ def main():
     print("family\tkappa\ttheta\tmu\tlog_lower\tlog_upper")
     for kappa in KAPPAS:
         for th in thetas(kappa):
+            lo, up = both(kappa, mp.mpf(th))
+            print("vm\t%s\t%s\t%s\t%s\t%s" % (hx(kappa), hx(th), hx(0.0), hx(lo), hx(up)))
+    # Random angles, where the exact functions read between two table nodes at any point.
+    rng = random.Random(13)
+    for kappa in [0.5, 2.0, 10.0, 100.0, 1e4]:
+        for _ in range(25):
+            th = rng.uniform(-PI_D, PI_D)
             lo, up = both(kappa, mp.mpf(th))
             print("vm\t%s\t%s\t%s\t%s\t%s" % (hx(kappa), hx(th), hx(0.0), hx(lo), hx(up)))
     # theta away from mu, wrapped values: the reference is at the double theta - mu (reduced by
