@@ -351,13 +351,25 @@
 #'     times as many nodes.}
 #' }
 #'
+#' The interpolated values are what the distribution functions return with `exact = FALSE`;
+#' by default they return exact values anchored on the table: its element `node` holds the
+#' lower-half nodes with the log probabilities there to the last digits (computed by
+#' Gauss-Legendre quadrature, in the far tail by a closed-form tail integral), from which
+#' [pvm()] integrates to the angle asked for.
+#'
+#' For `kappa` above \eqn{10^{300}} the table is that of \eqn{10^{300}} with its angles mapped
+#' so that \eqn{\sqrt\kappa\sin(\theta/2)}{sqrt(kappa) sin(theta/2)} is kept (the law is a
+#' normal law in that variable); the exact functions need no table for
+#' \eqn{\kappa \ge 10^{10}}{kappa >= 1e10}.
+#'
 #' Tables are cached by `kappa` and option, so that repeated calls with the same concentration
 #' build one table. The cache holds the 32 most recently built tables; the oldest is dropped
 #' first.
 #'
 #' @param kappa A single concentration, finite and \eqn{\ge 0}.
 #'
-#' @return `vm_grid()`: a list with the numeric vectors `angle` and `logit`, of equal length.
+#' @return `vm_grid()`: a list with the numeric vectors `angle` and `logit`, of equal length,
+#'   and (for `kappa` up to \eqn{10^{300}}) the list `node` described above.
 #'   `vm_grid_clear()`: the number of tables dropped, invisibly.
 #'
 #' @seealso [pvm()], [plavm()].

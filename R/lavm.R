@@ -49,18 +49,22 @@
 #' The density is the von Mises density at \eqn{\phi = 2\arctan(\tan(\theta/2) - \mu)}{phi =
 #' 2 atan(tan(theta/2) - mu)} times the Jacobian
 #' \eqn{(1 + t^2)/(1 + (t - \mu)^2)}{(1 + t^2)/(1 + (t - mu)^2)}. The distribution function is
-#' that of \eqn{\phi}{phi}, read off the cached table of the centred von Mises law (see
-#' [vm_grid()] for its accuracy and the option `Ormathic.grid`); it is \eqn{2\pi}{2 pi}-periodic
-#' in \eqn{\theta}{theta}, with the circle cut at \eqn{\pm\pi}{+-pi}. Quantiles lie in
-#' \eqn{[-\pi, \pi]}; the probabilities 0 and 1 are read as \eqn{10^{-15}} and
-#' \eqn{1 - 10^{-15}}.
+#' that of \eqn{\phi}{phi}, the von Mises distribution function of [pvm()] (exact by default,
+#' with the accuracy stated there; `exact = FALSE` reads the cached table alone, see
+#' [vm_grid()]); it is \eqn{2\pi}{2 pi}-periodic in \eqn{\theta}{theta}, with the circle cut
+#' at \eqn{\pm\pi}{+-pi}. The angle \eqn{\phi}{phi} is formed in double precision; where the
+#' map is steep (near the mode for \eqn{\mu \ne 0}{mu != 0}, about \eqn{\sqrt\kappa}{sqrt(kappa)}
+#' times) its rounding is what limits the relative accuracy. Quantiles lie in
+#' \eqn{[-\pi, \pi]}; the probabilities 0 and 1 give \eqn{-\pi} and \eqn{\pi} (with
+#' `exact = FALSE` they are read as \eqn{10^{-15}} and \eqn{1 - 10^{-15}}).
 #'
 #' Upper tails (`lower.tail = FALSE`) and log probabilities are computed from the reflected side,
 #' \eqn{1 - F(\phi) = F(-\phi)}{1 - F(phi) = F(-phi)}, never as \eqn{1 - p}.
 #'
-#' `kappa` may be a vector; elements with equal `kappa` share one table. With a single `kappa`,
-#' `rlavm` draws with the compiled generator; with a vector it inverts `runif(n)` with `qlavm`,
-#' which gives the same values element by element.
+#' `kappa` may be a vector, served as in [pvm()] (one table per distinct value, none for many
+#' distinct values). With a single `kappa` below \eqn{10^{10}}, `rlavm` draws with the compiled
+#' generator; otherwise it inverts `runif(n)`, one uniform per value in index order, with the
+#' table's quantiles for a few distinct `kappa`, with `qlavm` for many or large ones.
 #'
 #' @inheritParams vonmises
 #' @param mu Shift on the tangent-half-angle scale, any finite number.
