@@ -190,9 +190,26 @@
   lf <- .grid_log_cumsum(c(log_f_start, lm))
   # The density is normalised to 1/(2 pi I0); quadrature error is removed by pinning F(0) = 1/2.
   lf <- pmin(lf - (lf[nn] - log(0.5)), log(0.5))
-  # The same nodes with masses to the last digits, for the exact distribution function; the
-  # pinning constant corrects the density's normalisation, and the exact functions apply it to
-  # the masses they add.
+  list(angle = nodes, log_cdf = lf, node = .grid_exact_nodes(nodes, g, kappa, log_f_start))
+}
+
+# Nodes with probabilities to the last digits, for the exact distribution function (vm_exact.R),
+# from the table's lower-half nodes and log densities there. Where the logit bends little (near
+# its inflection) the table's nodes are far apart although the density changes by several
+# e-folds between them; those intervals are cut until log f changes by at most 0.1 across each,
+# so that a 4-point Gauss-Legendre rule from a node is exact to rounding (error about
+# 6e-10 * 0.1^8). The pinning constant `shift` corrects the density's normalisation; the exact
+# functions apply it to the masses they add.
+.grid_exact_nodes <- function(nodes, g, kappa, log_f_start) {
+  nn <- length(nodes)
+  cuts <- pmax(1, ceiling(abs(diff(g)) / 0.1))
+  if (any(cuts > 1)) {
+    i <- rep.int(seq_len(nn - 1L), cuts)
+    frac <- (sequence(cuts) - 1) / rep.int(cuts, cuts)
+    nodes <- c(nodes[i] + frac * (nodes[i + 1L] - nodes[i]), nodes[nn])
+    g <- .grid_logdens(nodes, kappa)
+    nn <- length(nodes)
+  }
   lm <- .vmx_chord_mass(nodes[-nn], nodes[-1L], g[-nn], g[-1L],
                         function(t) .grid_logdens(t, kappa))
   lx <- .grid_log_cumsum(c(log_f_start, lm))
@@ -203,8 +220,7 @@
   if (length(deep) && kappa > 0) {
     lx[deep] <- .vmx_log_tail(nodes[deep], kappa, g[deep])
   }
-  list(angle = nodes, log_cdf = lf,
-       node = list(angle = nodes, log_cdf = lx, cdf = exp(lx), log_dens = g, shift = shift))
+  list(angle = nodes, log_cdf = lx, cdf = exp(lx), log_dens = g, shift = shift)
 }
 
 # Above this concentration the table is that of .grid_kappa_top with its angles mapped so that

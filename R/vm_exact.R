@@ -237,12 +237,10 @@
     xr <- x[rest]
     kr <- kappa[rest]
     m <- length(rest)
-    dzero <- double(m)
-    G <- function(t) .Call("Ormat_C_dvm", t, dzero, kr, TRUE, PACKAGE = "Ormathic")
     sigma <- 1 / (kr * abs(sin(xr)) + sqrt(kr) + 1)
     len <- (xr + .grid_pi) + .grid_pi_lo
     # Sums relative to the density at x, the largest.
-    gx <- G(xr)
+    gx <- .Call("Ormat_C_dvm", xr, double(m), kr, TRUE, PACKAGE = "Ormathic")
     # Distances back from x are kept as such: near -pi, x - distance rounds, the widths must
     # not.
     # Elements leave once the rest of the range is covered or their density has fallen below
@@ -250,17 +248,17 @@
     acc <- numeric(m)
     d0 <- numeric(m)
     on <- seq_len(m)
+    # log f(x - d) - log f(x) = 2 kappa sin(x - d / 2) sin(d / 2), a product of sines: nothing
+    # cancels and the normalisation (a Bessel function per element) is not evaluated again.
     for (k in 2:length(.vmx_edges)) {
       d1 <- pmin(sigma[on] * .vmx_edges[k], len[on])
       w <- d1 - d0
       xo <- xr[on]
-      ko <- kr[on]
-      zo <- dzero[seq_along(on)]
-      go <- gx[on]
+      k2 <- 2 * kr[on]
       a <- acc[on]
       for (j in seq_along(.vmx_gl$x)) {
-        g <- .Call("Ormat_C_dvm", xo - (d0 + w * .vmx_gl$x[j]), zo, ko, TRUE,
-                   PACKAGE = "Ormathic") - go
+        h <- (d0 + w * .vmx_gl$x[j]) * 0.5
+        g <- k2 * sin(xo - h) * sin(h)
         a <- a + (w * .vmx_gl$w[j]) * exp(g)
       }
       acc[on] <- a

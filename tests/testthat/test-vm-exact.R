@@ -72,6 +72,20 @@ test_that("many distinct kappa are served without tables to the same accuracy", 
   expect_lte(max(abs(got - lav$log_lower) / pmax(1, abs(lav$log_lower))), 1e-13)
 })
 
+test_that("the table's path and the table-free path agree at random angles", {
+  # Two independent quadratures (from the table's nearest node; from -pi on the law's own
+  # scale) agree to rounding wherever the angle falls, e.g. near kappa = 100's logit inflection
+  # around -pi/2, where the table's nodes are far apart.
+  ns <- asNamespace("Ormathic")
+  set.seed(21)
+  for (k in c(1e-3, 0.3, 3, 30, 100, 1e3, 1e5, 1e9)) {
+    x <- -c(stats::runif(2000, 0, pi), 10^stats::runif(500, -10, 0.49))
+    a <- ns$.vmx_lower_many(x, rep(k, length(x)))
+    b <- ns$.vmx_lower(x, k, ns$.grid_get(k))
+    expect_lte(max(abs(a - b) / pmax(1, abs(b))), 1e-14, label = paste("kappa", k))
+  }
+})
+
 # Largest |log P(x) - target| / allowance over quantiles of random probabilities: the allowance
 # is 1e-13 (relative, or times max(1, |log p|) on the log scale), or the change of P over two
 # ulps of the returned angle, when the angles' spacing is coarser than that.
