@@ -402,7 +402,7 @@
     t <- (yl + .grid_pi) + .grid_pi_lo
     near <- which(t < 0.5)
     # Far from the answer the series is no guide: Newton's step.
-    newton <- which(abs(r) > 1e-2)
+    newton <- which(abs(r) > 0.3)
     step[newton] <- d[newton]
     step[near] <- d[near]
     step[is.na(step)] <- 0
