@@ -62,9 +62,9 @@
 #' \eqn{1 - F(\phi) = F(-\phi)}{1 - F(phi) = F(-phi)}, never as \eqn{1 - p}.
 #'
 #' `kappa` may be a vector, served as in [pvm()] (one table per distinct value, none for many
-#' distinct values). With a single `kappa` below \eqn{10^{10}}, `rlavm` draws with the compiled
-#' generator; otherwise it inverts `runif(n)`, one uniform per value in index order, with the
-#' table's quantiles for a few distinct `kappa`, with `qlavm` for many or large ones.
+#' distinct values). With a single `kappa`, `rlavm` draws with the compiled generator; with a
+#' vector it inverts `runif(n)`, one uniform per value in index order, with the table's
+#' quantiles for a few distinct `kappa`, with the exact quantiles of `qlavm` for many.
 #'
 #' @inheritParams vonmises
 #' @param mu Shift on the tangent-half-angle scale, any finite number.

@@ -438,13 +438,14 @@
 }
 
 # Splits the elements by distinct valid kappa and calls fun(idx, kappa, table) for each group
-# (table NULL where kappa >= .vmx_big, whose law needs none); with `many` and more than
+# (table NULL where kappa >= .vmx_big, whose law needs none, unless `table_big`); with `many`
+# and more than
 # .vmx_many_groups distinct values, calls fun(idx, kappa vector, NULL) once instead. Invalid
 # kappa gives NaN, NA/NaN kappa gives NA/NaN, as .grid_by_kappa.
 # Above this many distinct concentrations the exact functions go table-free.
 .vmx_many_groups <- 4L
 
-.vmx_by_kappa <- function(kappa, fun, many = TRUE) {
+.vmx_by_kappa <- function(kappa, fun, many = TRUE, table_big = FALSE) {
   out <- rep_len(NaN, length(kappa))
   ok <- !is.na(kappa) & !.grid_bad_kappa(kappa)
   if (any(ok)) {
@@ -466,7 +467,7 @@
     }
     for (grp in groups) {
       kk <- kappa[grp[1L]] + 0
-      out[grp] <- fun(grp, kk, if (kk < .vmx_big) .grid_get(kk, which) else NULL)
+      out[grp] <- fun(grp, kk, if (kk < .vmx_big || table_big) .grid_get(kk, which) else NULL)
     }
   }
   out[is.na(kappa)] <- kappa[is.na(kappa)]

@@ -68,9 +68,9 @@ Upper tails (\code{lower.tail = FALSE}) and log probabilities are computed from 
 \eqn{1 - F(\phi) = F(-\phi)}{1 - F(phi) = F(-phi)}, never as \eqn{1 - p}.
 
 \code{kappa} may be a vector, served as in \code{\link[=pvm]{pvm()}} (one table per distinct value, none for many
-distinct values). With a single \code{kappa} below \eqn{10^{10}}, \code{rlavm} draws with the compiled
-generator; otherwise it inverts \code{runif(n)}, one uniform per value in index order, with the
-table's quantiles for a few distinct \code{kappa}, with \code{qlavm} for many or large ones.
+distinct values). With a single \code{kappa}, \code{rlavm} draws with the compiled generator; with a
+vector it inverts \code{runif(n)}, one uniform per value in index order, with the table's
+quantiles for a few distinct \code{kappa}, with the exact quantiles of \code{qlavm} for many.
 }
 \examples{
 dlavm(c(-1, 0, 1), mu = 0.5, kappa = 2)
