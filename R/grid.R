@@ -220,7 +220,9 @@
   if (length(deep) && kappa > 0) {
     lx[deep] <- .vmx_log_tail(nodes[deep], kappa, g[deep])
   }
-  list(angle = nodes, log_cdf = lx, cdf = exp(lx), log_dens = g, shift = shift)
+  # deep[j + 1]: whether an angle above node j (j = 0: below the first) needs the tail integral
+  list(angle = nodes, log_cdf = lx, cdf = exp(lx), log_dens = g, shift = shift,
+       deep = c(TRUE, lx < .vmx_deep))
 }
 
 # Above this concentration the table is that of .grid_kappa_top with its angles mapped so that

@@ -184,8 +184,7 @@
   j <- findInterval(x, node$angle)
   # Below the table's first node, and where its nodes are sparse (F < 1e-100), the tail
   # integral; elsewhere the node's probability plus the mass from the node to x.
-  deep <- j == 0L
-  deep[!deep] <- node$log_cdf[j] < .vmx_deep
+  deep <- node$deep[j + 1L]
   if (!any(deep)) {
     out <- .vmx_from_node(x, j, kappa, node)
   } else {
@@ -281,9 +280,10 @@
   zero <- double(n)
   kap <- rep_len(kappa, n)
   acc <- 0
+  w <- .vmx_gl4$w * exp(-node$shift)
   for (k in 1:4) {
-    g <- .Call("Ormat_C_dvm", a + h * .vmx_gl4$x[k], zero, kap, TRUE, PACKAGE = "Ormathic")
-    acc <- acc + .vmx_gl4$w[k] * exp(g - node$shift)
+    acc <- acc + w[k] * exp(.Call("Ormat_C_dvm", a + h * .vmx_gl4$x[k], zero, kap, TRUE,
+                                  PACKAGE = "Ormathic"))
   }
   node$cdf[j] + h * acc
 }
