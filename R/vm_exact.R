@@ -76,8 +76,7 @@
 # log(F / f) at x in [-pi, 0], from the tail integral (kappa > 0). For Y > 200 the factor exp(z^2 / (4Y)) q(z)^(-1/2) of e^-z is smooth over
 # the nodes of a 30-point Gauss-Laguerre rule (all below 115 < 2Y; q vanishes only at
 # z = -4 kappa c_x (1 - c_x), beyond 2 kappa s_x^2 > 230 in the far tail where this serves).
-# Otherwise [0, 2Y] is cut into panels of width at most 1/2, on each of which the exponential
-# transform leaves a nearly constant factor.
+# Otherwise [0, 2Y] is cut into panels on the scale of exp(-z).
 .vmx_log_ratio <- function(x, kappa) {
   n <- length(x)
   if (n == 0L) {
@@ -107,23 +106,20 @@
   }
   pan <- which(y <= 200)
   if (length(pan)) {
+    # z is measured in the integrand's own decay length: the panels of .vmx_edges (width 1/2
+    # near 0, growing where exp(-z) is negligible), each by 8-point Gauss-Legendre, up to 2Y.
     w <- 2 * y[pan]
-    m <- max(1L, ceiling(max(w) * 2))
-    np <- pmax(1, ceiling(w * 2))
-    h <- w / np
-    a <- rep(-Inf, length(pan))
-    z0 <- numeric(length(pan))
-    g0 <- G(z0, pan)
-    for (k in seq_len(m)) {
-      live <- k <= np
-      z1 <- pmin(z0 + h, w)
-      z1[!live] <- z0[!live]
-      g1 <- G(z1, pan)
-      a <- .vmx_lse(a, .vmx_chord_mass(z0, z1, g0, g1, function(z) G(z, pan)))
+    a <- 0
+    z0 <- 0
+    for (k in 2:length(.vmx_edges)) {
+      z1 <- pmin(.vmx_edges[k], w)
+      h <- z1 - z0
+      for (j in seq_along(.vmx_gl$x)) {
+        a <- a + (h * .vmx_gl$w[j]) * exp(G(z0 + h * .vmx_gl$x[j], pan))
+      }
       z0 <- z1
-      g0 <- g1
     }
-    acc[pan] <- a
+    acc[pan] <- log(a)
   }
   acc - log(2) - log(kappa) - log(cx)
 }
