@@ -11,9 +11,10 @@
 #'   [dlavm()], [plavm()], [qlavm()], [rlavm()].
 #' * The cardioid and wrapped Cauchy densities: [dcardioid()], [dwrappedcauchy()].
 #'
-#' The distribution functions, quantiles and random values of the von Mises and lavm laws are read
-#' off a table of the centred von Mises distribution function that is computed once per
-#' concentration and cached.
+#' The distribution functions, quantiles and random values of the von Mises and lavm laws are
+#' anchored on a table of the centred von Mises distribution function that is computed once per
+#' concentration and cached; by default distribution functions and quantiles are exact to double
+#' precision (`exact = FALSE` gives the table's interpolation alone).
 #'
 #' @section Penalised-complexity priors:
 #' Priors for the concentration parameter of a circular law in the sense of Simpson et al.

@@ -156,15 +156,16 @@
   lf <- pmin(lf - (lf[np] - log(0.5)), log(0.5))
   f <- exp(lf)
   l1 <- exp(gp - lf - log1p(-f))
-  l2 <- abs(l1 * (-kappa * sin(pilot) - l1 * (1 - 2 * f)))
   tol <- pmin(targets$rel, targets$abs / (f * (1 - f)))
   far <- lf < .grid_log_p_rel
   tol[far] <- pmax(tol[far], pmin(targets$rel * exp((.grid_log_p_rel - lf[far]) / 8), 0.5))
-  lambda <- sqrt(l2 / (8 * tol)) + 2 / .grid_pi
-  # Cumulative node count, integrated in log x so that the 1/x growth near -pi is exact.
+  # Cumulative node count, integrated in log x so that the 1/x growth near -pi is exact. The node
+  # density sqrt(|l''| / (8 tol)) is formed as a product of square roots, scaled by x first: l''
+  # itself overflows for kappa near the largest double.
   xp <- (pilot + .grid_pi) + .grid_pi_lo
   du <- log1p(diff(pilot) / xp[-np])
-  lx <- lambda * xp
+  lx <- sqrt(l1 / (8 * tol)) * xp * sqrt(abs(-kappa * sin(pilot) - l1 * (1 - 2 * f))) +
+    (2 / .grid_pi) * xp
   cum <- c(0, cumsum(du * (lx[-1L] + lx[-np]) / 2))
   n <- max(8L, ceiling(cum[np]))
   levels <- cum[np] * seq_len(n - 1L) / n
@@ -174,11 +175,11 @@
   low <- levels <= cum[sw]
   nodes <- numeric(n - 1L)
   if (any(low)) {
-    nodes[low] <- (exp(stats::approx(cum[1:sw], log(xp[1:sw]), levels[low])$y) - .grid_pi_lo) -
+    nodes[low] <- (exp(stats::approx(cum[1:sw], log(xp[1:sw]), levels[low], ties = mean)$y) - .grid_pi_lo) -
       .grid_pi
   }
   if (any(!low)) {
-    nodes[!low] <- stats::approx(cum[sw:np], pilot[sw:np], levels[!low])$y
+    nodes[!low] <- stats::approx(cum[sw:np], pilot[sw:np], levels[!low], ties = mean)$y
   }
   # Nodes closer than the spacing of doubles (near -pi) coincide once rounded.
   nodes <- c(start, nodes[nodes > start & nodes < 0], 0)
@@ -189,18 +190,63 @@
   lf <- .grid_log_cumsum(c(log_f_start, lm))
   # The density is normalised to 1/(2 pi I0); quadrature error is removed by pinning F(0) = 1/2.
   lf <- pmin(lf - (lf[nn] - log(0.5)), log(0.5))
-  list(angle = nodes, log_cdf = lf)
+  list(angle = nodes, log_cdf = lf, node = .grid_exact_nodes(nodes, g, kappa, log_f_start))
 }
+
+# Nodes with probabilities to the last digits, for the exact distribution function (vm_exact.R),
+# from the table's lower-half nodes and log densities there. Where the logit bends little (near
+# its inflection) the table's nodes are far apart although the density changes by several
+# e-folds between them; those intervals are cut until log f changes by at most 0.1 across each,
+# so that a 4-point Gauss-Legendre rule from a node is exact to rounding (error about
+# 6e-10 * 0.1^8). The pinning constant `shift` corrects the density's normalisation; the exact
+# functions apply it to the masses they add.
+.grid_exact_nodes <- function(nodes, g, kappa, log_f_start) {
+  nn <- length(nodes)
+  cuts <- pmax(1, ceiling(abs(diff(g)) / 0.1))
+  if (any(cuts > 1)) {
+    i <- rep.int(seq_len(nn - 1L), cuts)
+    frac <- (sequence(cuts) - 1) / rep.int(cuts, cuts)
+    nodes <- c(nodes[i] + frac * (nodes[i + 1L] - nodes[i]), nodes[nn])
+    g <- .grid_logdens(nodes, kappa)
+    nn <- length(nodes)
+  }
+  lm <- .vmx_chord_mass(nodes[-nn], nodes[-1L], g[-nn], g[-1L],
+                        function(t) .grid_logdens(t, kappa))
+  lx <- .grid_log_cumsum(c(log_f_start, lm))
+  shift <- lx[nn] - log(0.5)
+  lx <- pmin(lx - shift, log(0.5))
+  # Where the nodes thin out the sums of masses are inexact: the tail integral gives those nodes.
+  deep <- which(lx < .vmx_deep)
+  if (length(deep) && kappa > 0) {
+    lx[deep] <- .vmx_log_tail(nodes[deep], kappa, g[deep])
+  }
+  # deep[j + 1]: whether an angle above node j (j = 0: below the first) needs the tail integral
+  list(angle = nodes, log_cdf = lx, cdf = exp(lx), log_dens = g, shift = shift,
+       deep = c(TRUE, lx < .vmx_deep))
+}
+
+# Above this concentration the table is that of .grid_kappa_top with its angles mapped so that
+# u = 2 sqrt(kappa) sin(theta / 2) is kept: the law is a normal law in u there (see vm_exact.R),
+# and the compiled density cannot be evaluated near the largest double.
+.grid_kappa_top <- 1e300
 
 # Builds the table for one kappa >= 0 (finite).
 .grid_build <- function(kappa, which = "default") {
+  if (kappa > .grid_kappa_top) {
+    g <- .grid_build(.grid_kappa_top, which)
+    m <- length(g$angle)
+    angle <- 2 * asin(sin(g$angle / 2) * sqrt(.grid_kappa_top / kappa))
+    # The ends stay at -pi and pi (their logits are far-tail approximations in any case).
+    angle[c(1L, m)] <- c(-.grid_pi, .grid_pi)
+    return(list(angle = angle, logit = g$logit))
+  }
   targets <- .grid_targets[[which]]
   # Where even an upper bound f(theta) * pi of F is below e^-760, F is invisible in double
   # precision: that far tail gets its own few nodes.
   g0 <- .grid_logdens(0, kappa)
   cut <- 760 - log(2) + g0 + .grid_log_2pi
-  if (kappa > 0 && cut < 2 * kappa) {
-    start <- -2 * asin(sqrt(cut / (2 * kappa)))
+  if (kappa > 0 && cut / 2 < kappa) {
+    start <- -2 * asin(sqrt(cut / 2 / kappa))
     ratio <- max(1.06, (.grid_pi / -start)^(1 / 200))
     far <- -(-start) * ratio^seq_len(ceiling(log(.grid_pi / -start) / log(ratio)))
     far <- c(-.grid_pi, rev(far[far > -.grid_pi]))
@@ -225,7 +271,7 @@
   logit <- lf - log1p(-exp(lf))
   m <- length(angle)
   logit[m] <- 0
-  list(angle = c(angle, -rev(angle[-m])), logit = c(logit, -rev(logit[-m])))
+  list(angle = c(angle, -rev(angle[-m])), logit = c(logit, -rev(logit[-m])), node = half$node)
 }
 
 .grid_choice <- function() {
@@ -281,8 +327,9 @@
 # Random values of the von Mises or lavm law for the recycled parameters a = list(mu, kappa):
 # for one concentration, `draw(n, mu, grid)` (the compiled random routine); for several, one
 # runif(n) then `quantile(u, mu, grid)` per group of equal kappa, which gives each element the
-# value the compiled routine would give it, in index order.
-.grid_draw <- function(n, a, kappa, draw, quantile) {
+# value the compiled routine would give it, in index order. With many distinct kappa (no
+# tables) the values are `exact(u, mu, kappa)`, the exact quantiles of the same runif draws.
+.grid_draw <- function(n, a, kappa, draw, quantile, exact) {
   if (length(kappa) == 1L) {
     if (is.na(kappa) || .grid_bad_kappa(kappa)) {
       return(rep_len(if (is.na(kappa)) kappa else NaN, n))
@@ -290,7 +337,9 @@
     return(draw(n, a[[1L]], .grid_get(kappa)))
   }
   u <- stats::runif(n)
-  .grid_by_kappa(a[[2L]], function(i, g) quantile(u[i], a[[1L]][i], g))
+  .vmx_by_kappa(a[[2L]], function(i, kappa, g) {
+    if (is.null(g)) exact(u[i], a[[1L]][i], kappa) else quantile(u[i], a[[1L]][i], g)
+  }, table_big = TRUE)
 }
 
 #' Tables of the von Mises distribution function
@@ -318,13 +367,25 @@
 #'     times as many nodes.}
 #' }
 #'
+#' The interpolated values are what the distribution functions return with `exact = FALSE`;
+#' by default they return exact values anchored on the table: its element `node` holds the
+#' lower-half nodes with the log probabilities there to the last digits (computed by
+#' Gauss-Legendre quadrature, in the far tail by a closed-form tail integral), from which
+#' [pvm()] integrates to the angle asked for.
+#'
+#' For `kappa` above \eqn{10^{300}} the table is that of \eqn{10^{300}} with its angles mapped
+#' so that \eqn{\sqrt\kappa\sin(\theta/2)}{sqrt(kappa) sin(theta/2)} is kept (the law is a
+#' normal law in that variable); the exact functions need no table for
+#' \eqn{\kappa \ge 10^{10}}{kappa >= 1e10}.
+#'
 #' Tables are cached by `kappa` and option, so that repeated calls with the same concentration
 #' build one table. The cache holds the 32 most recently built tables; the oldest is dropped
 #' first.
 #'
 #' @param kappa A single concentration, finite and \eqn{\ge 0}.
 #'
-#' @return `vm_grid()`: a list with the numeric vectors `angle` and `logit`, of equal length.
+#' @return `vm_grid()`: a list with the numeric vectors `angle` and `logit`, of equal length,
+#'   and (for `kappa` up to \eqn{10^{300}}) the list `node` described above.
 #'   `vm_grid_clear()`: the number of tables dropped, invisibly.
 #'
 #' @seealso [pvm()], [plavm()].

@@ -49,18 +49,22 @@
 #' The density is the von Mises density at \eqn{\phi = 2\arctan(\tan(\theta/2) - \mu)}{phi =
 #' 2 atan(tan(theta/2) - mu)} times the Jacobian
 #' \eqn{(1 + t^2)/(1 + (t - \mu)^2)}{(1 + t^2)/(1 + (t - mu)^2)}. The distribution function is
-#' that of \eqn{\phi}{phi}, read off the cached table of the centred von Mises law (see
-#' [vm_grid()] for its accuracy and the option `Ormathic.grid`); it is \eqn{2\pi}{2 pi}-periodic
-#' in \eqn{\theta}{theta}, with the circle cut at \eqn{\pm\pi}{+-pi}. Quantiles lie in
-#' \eqn{[-\pi, \pi]}; the probabilities 0 and 1 are read as \eqn{10^{-15}} and
-#' \eqn{1 - 10^{-15}}.
+#' that of \eqn{\phi}{phi}, the von Mises distribution function of [pvm()] (exact by default,
+#' with the accuracy stated there; `exact = FALSE` reads the cached table alone, see
+#' [vm_grid()]); it is \eqn{2\pi}{2 pi}-periodic in \eqn{\theta}{theta}, with the circle cut
+#' at \eqn{\pm\pi}{+-pi}. The angle \eqn{\phi}{phi} is formed in double precision; where the
+#' map is steep (near the mode for \eqn{\mu \ne 0}{mu != 0}, about \eqn{\sqrt\kappa}{sqrt(kappa)}
+#' times) its rounding is what limits the relative accuracy. Quantiles lie in
+#' \eqn{[-\pi, \pi]}; the probabilities 0 and 1 give \eqn{-\pi} and \eqn{\pi} (with
+#' `exact = FALSE` they are read as \eqn{10^{-15}} and \eqn{1 - 10^{-15}}).
 #'
 #' Upper tails (`lower.tail = FALSE`) and log probabilities are computed from the reflected side,
 #' \eqn{1 - F(\phi) = F(-\phi)}{1 - F(phi) = F(-phi)}, never as \eqn{1 - p}.
 #'
-#' `kappa` may be a vector; elements with equal `kappa` share one table. With a single `kappa`,
-#' `rlavm` draws with the compiled generator; with a vector it inverts `runif(n)` with `qlavm`,
-#' which gives the same values element by element.
+#' `kappa` may be a vector, served as in [pvm()] (one table per distinct value, none for many
+#' distinct values). With a single `kappa`, `rlavm` draws with the compiled generator; with a
+#' vector it inverts `runif(n)`, one uniform per value in index order, with the table's
+#' quantiles for a few distinct `kappa`, with the exact quantiles of `qlavm` for many.
 #'
 #' @inheritParams vonmises
 #' @param mu Shift on the tangent-half-angle scale, any finite number.
@@ -106,34 +110,51 @@ dlavm <- function(x, mu = 0, kappa = 1, log = FALSE) {
 
 #' @rdname lavm
 #' @export
-plavm <- function(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE) {
+plavm <- function(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, exact = TRUE) {
   q <- .check_numeric(q, "q")
   mu <- .check_numeric(mu, "mu")
   kappa <- .check_numeric(kappa, "kappa")
   lower.tail <- .check_flag(lower.tail, "lower.tail")
   log.p <- .check_flag(log.p, "log.p")
+  exact <- .check_flag(exact, "exact")
   a <- .recycle(list(q, mu, kappa))
   sgn <- if (lower.tail) 1 else -1
-  res <- .grid_by_kappa(a[[3L]], function(i, g) {
+  res <- .vmx_by_kappa(a[[3L]], function(i, kappa, g) {
+    if (exact || is.null(g)) {
+      # The angle of the centred law, as the compiled routine forms it; the upper tail is the
+      # lower tail of its negative.
+      th <- a[[1L]][i]
+      th[is.infinite(th)] <- NaN
+      t <- atan(tan(th * 0.5) - a[[2L]][i])
+      return(.vmx_cdf(t + t, kappa, g, lower.tail, log.p))
+    }
     .Call("Ormat_C_plavm", sgn * a[[1L]][i], sgn * a[[2L]][i], log.p, g$angle, g$logit,
           PACKAGE = "Ormathic")
-  })
+  }, many = exact)
   .finish(res, a)
 }
 
 #' @rdname lavm
 #' @export
-qlavm <- function(p, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE) {
+qlavm <- function(p, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, exact = TRUE) {
   p <- .check_numeric(p, "p")
   mu <- .check_numeric(mu, "mu")
   kappa <- .check_numeric(kappa, "kappa")
   lower.tail <- .check_flag(lower.tail, "lower.tail")
   log.p <- .check_flag(log.p, "log.p")
+  exact <- .check_flag(exact, "exact")
   a <- .recycle(list(p, mu, kappa))
-  res <- .grid_by_kappa(a[[3L]], function(i, g) {
+  bad <- .bad_prob(a[[1L]], log.p)
+  res <- .vmx_by_kappa(a[[3L]], function(i, kappa, g) {
+    if (exact || is.null(g)) {
+      pp <- a[[1L]][i]
+      pp[bad[i]] <- NA
+      t <- atan(tan(.vmx_quantile(pp, kappa, g, lower.tail, log.p) * 0.5) + a[[2L]][i])
+      return(t + t)
+    }
     .lavm_quantile(a[[1L]][i], a[[2L]][i], g, lower.tail, log.p)
-  })
-  res[.bad_prob(a[[1L]], log.p)] <- NaN
+  }, many = exact)
+  res[bad] <- NaN
   .finish(res, a)
 }
 
@@ -150,7 +171,8 @@ rlavm <- function(n, mu = 0, kappa = 1) {
   res <- .grid_draw(
     n, a, kappa,
     draw = function(n, mu, g) .Call("Ormat_C_rlavm", n, mu, g$angle, g$logit, PACKAGE = "Ormathic"),
-    quantile = function(u, mu, g) .Call("Ormat_C_qlavm", u, mu, g$angle, g$logit, PACKAGE = "Ormathic")
+    quantile = function(u, mu, g) .Call("Ormat_C_qlavm", u, mu, g$angle, g$logit, PACKAGE = "Ormathic"),
+    exact = function(u, mu, kappa) qlavm(u, mu, kappa)
   )
   .finish(res, a)
 }

@@ -81,9 +81,33 @@
 #' \eqn{[-\pi, \pi)}: with `wrap = TRUE` (the default) \eqn{\theta - \mu}{theta - mu} is first
 #' reduced to that interval, so that \eqn{F(\mu - \pi) = 0}{F(mu - pi) = 0} and
 #' \eqn{F(\mu + \pi)}{F(mu + pi)} is also 0; with `wrap = FALSE` differences beyond
-#' \eqn{\pm\pi}{+-pi} are held at 0 and 1. `pvm`, `qvm` and `rvm` read a table of the distribution
-#' function of the centred law, built once per `kappa` and cached (see [vm_grid()], which also
-#' describes the accuracy and the option `Ormathic.grid` that selects a finer table).
+#' \eqn{\pm\pi}{+-pi} are exactly 0 and 1. Differences outside \eqn{[-\pi, \pi]} are reduced
+#' by whole turns of the true \eqn{2\pi}{2 pi} in parts, never by adding \eqn{\pi}{pi}, so
+#' that nothing of a small \eqn{\theta - \mu}{theta - mu} is rounded away.
+#'
+#' With `exact = TRUE` (the default) `pvm` is the distribution function to the last digits: the
+#' table of the centred law (see [vm_grid()]) carries the exact probabilities of its nodes, and
+#' the value at \eqn{\theta}{theta} is the probability of the node below it plus the mass between
+#' the two, integrated from the density by Gauss-Legendre quadrature. In the far tail
+#' (probabilities below \eqn{10^{-100}}) the tail integral is evaluated in closed-form
+#' variables, and for \eqn{\kappa \ge 10^{10}}{kappa >= 1e10} the law is the normal law in
+#' \eqn{u = 2\sqrt\kappa\sin(\phi/2)}{u = 2 sqrt(kappa) sin(phi/2)} with its
+#' \eqn{1/\kappa}{1/kappa} correction. Against 40-digit references, for every `kappa` from 0 to
+#' the largest double: relative error below \eqn{10^{-14}}{1e-14} in either tail down to
+#' probabilities of \eqn{10^{-300}}{1e-300} (plus about \eqn{4\epsilon|\log p|}{4 eps |log p|}
+#' where the density enters on the log scale, and the effect of rounding
+#' \eqn{\theta - \mu}{theta - mu} itself, which the law amplifies by about
+#' \eqn{\kappa|\sin\phi|}{kappa |sin phi|}); with `log.p = TRUE` within
+#' \eqn{10^{-13}\max(1, |\log p|)}{1e-13 max(1, |log p|)} everywhere, however deep the tail.
+#' `qvm` starts from the table's quantile and takes steps of the inverse function's series on
+#' that exact distribution function: the probability at the returned angle matches the request to
+#' \eqn{10^{-13}}{1e-13}, or the angle is within two ulps of the exact quantile.
+#'
+#' `exact = FALSE` gives the table's answer alone, the compiled interpolation of the cached table
+#' (about three times faster): within \eqn{10^{-8}} absolute and, down to probabilities of
+#' \eqn{10^{-100}}, \eqn{10^{-5}} relative (see [vm_grid()] and the option `Ormathic.grid`);
+#' for \eqn{\kappa \ge 10^{10}}{kappa >= 1e10} the exact answer is given, which needs no table.
+#'
 #' Quantiles lie in \eqn{[\mu - \pi, \mu + \pi]}{[mu - pi, mu + pi]}; probabilities 0 and 1 give
 #' \eqn{\mu - \pi}{mu - pi} and \eqn{\mu + \pi}{mu + pi}.
 #'
@@ -91,9 +115,13 @@
 #' side of the symmetric centred law, \eqn{1 - F(d) = F(-d)}, never as \eqn{1 - p}, so that tiny
 #' upper-tail probabilities keep their relative accuracy.
 #'
-#' `kappa` may be a vector; elements with equal `kappa` share one table. With a single `kappa`,
-#' `rvm` draws with the compiled generator; with a vector it inverts `runif(n)` with `qvm`,
-#' which gives the same values element by element.
+#' `kappa` may be a vector; elements with equal `kappa` share one table. With more than four
+#' distinct values the exact functions build no tables: each element is integrated from
+#' \eqn{-\pi}{-pi} on panels scaled to its own law (some 200 density evaluations, a few
+#' microseconds per element), to the same accuracy. With a single `kappa`, `rvm` draws with the
+#' compiled generator reading the table; with a vector it inverts `runif(n)`, one uniform per
+#' value in index order: with the table's quantiles for a few distinct `kappa` (the values the
+#' compiled generator would give), with the exact quantiles of `qvm` for many.
 #'
 #' @param x,q Vector of angles in radians.
 #' @param p Vector of probabilities.
@@ -105,6 +133,8 @@
 #'   otherwise \eqn{P[\Theta > \theta]}{P[Theta > theta]}.
 #' @param wrap Logical; if `TRUE` (default) \eqn{\theta - \mu}{theta - mu} is reduced to
 #'   \eqn{[-\pi, \pi)} first.
+#' @param exact Logical; if `TRUE` (default) the distribution function and quantiles are exact
+#'   to double precision, otherwise the table's interpolation (faster, about 5 digits).
 #'
 #' @return `dvm` gives the density, `pvm` the distribution function, `qvm` the quantile
 #'   function and `rvm` random values: a double vector the length of the longest argument (zero
@@ -121,6 +151,8 @@
 #' integrate(dvm, -pi, pi, kappa = 10)$value
 #' pvm(c(-1, 0, 1), kappa = 2)
 #' pvm(3, kappa = 100, lower.tail = FALSE)     # tiny, with full relative accuracy
+#' pvm(-3, kappa = 1e6, log.p = TRUE)          # far below the smallest double
+#' pvm(1, kappa = 2, exact = FALSE)            # the table alone
 #' qvm(pvm(0.3, mu = 1, kappa = 5), mu = 1, kappa = 5)
 #' set.seed(1)
 #' rvm(5, mu = pi / 2, kappa = c(1, 100))
@@ -151,17 +183,46 @@ dvm <- function(x, mu = 0, kappa = 1, log = FALSE) {
 
 #' @rdname vonmises
 #' @export
-pvm <- function(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, wrap = TRUE) {
+pvm <- function(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, wrap = TRUE,
+                exact = TRUE) {
   q <- .check_numeric(q, "q")
   mu <- .check_numeric(mu, "mu")
   kappa <- .check_numeric(kappa, "kappa")
   lower.tail <- .check_flag(lower.tail, "lower.tail")
   log.p <- .check_flag(log.p, "log.p")
   wrap <- .check_flag(wrap, "wrap")
+  exact <- .check_flag(exact, "exact")
   a <- .recycle(list(q, mu, kappa))
+  if (!exact) {
+    res <- .pvm_table(a, lower.tail, log.p, wrap)
+    return(.finish(res, a))
+  }
+  res <- .vmx_by_kappa(a[[3L]], function(i, kappa, tab) {
+    cd <- .vmx_centre(a[[1L]][i] - a[[2L]][i], wrap)
+    out <- .vmx_cdf(cd$d, kappa, tab, lower.tail, log.p)
+    # Beyond +-pi without wrapping the probabilities are 0 and 1.
+    below <- cd$side == (if (lower.tail) -1L else 1L)
+    above <- cd$side == (if (lower.tail) 1L else -1L)
+    out[below] <- if (log.p) -Inf else 0
+    out[above] <- if (log.p) 0 else 1
+    out
+  })
+  .finish(res, a)
+}
+
+# The table-only distribution function: the compiled interpolation (kappa >= .vmx_big, which has
+# no table, is answered exactly).
+.pvm_table <- function(a, lower.tail, log.p, wrap) {
   # The compiled routine wraps when its switch is 0.
   switch_wrap <- if (wrap) 0L else 1L
-  res <- .grid_by_kappa(a[[3L]], function(i, g) {
+  .vmx_by_kappa(a[[3L]], function(i, kappa, g) {
+    if (is.null(g)) {
+      cd <- .vmx_centre(a[[1L]][i] - a[[2L]][i], wrap)
+      out <- .vmx_cdf(cd$d, kappa, g, lower.tail, log.p)
+      out[cd$side == (if (lower.tail) -1L else 1L)] <- if (log.p) -Inf else 0
+      out[cd$side == (if (lower.tail) 1L else -1L)] <- if (log.p) 0 else 1
+      return(out)
+    }
     if (lower.tail) {
       return(.Call("Ormat_C_pvm", a[[1L]][i], a[[2L]][i], switch_wrap, log.p, g$angle, g$logit,
                    PACKAGE = "Ormathic"))
@@ -177,23 +238,29 @@ pvm <- function(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, wrap = T
       d[which(cut)] <- .grid_pi
     }
     .Call("Ormat_C_pvm", d, double(length(i)), 1L, log.p, g$angle, g$logit, PACKAGE = "Ormathic")
-  })
-  .finish(res, a)
+  }, many = FALSE)
 }
 
 #' @rdname vonmises
 #' @export
-qvm <- function(p, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE) {
+qvm <- function(p, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, exact = TRUE) {
   p <- .check_numeric(p, "p")
   mu <- .check_numeric(mu, "mu")
   kappa <- .check_numeric(kappa, "kappa")
   lower.tail <- .check_flag(lower.tail, "lower.tail")
   log.p <- .check_flag(log.p, "log.p")
+  exact <- .check_flag(exact, "exact")
   a <- .recycle(list(p, mu, kappa))
-  res <- .grid_by_kappa(a[[3L]], function(i, g) {
+  bad <- .bad_prob(a[[1L]], log.p)
+  res <- .vmx_by_kappa(a[[3L]], function(i, kappa, g) {
+    if (exact || is.null(g)) {
+      pp <- a[[1L]][i]
+      pp[bad[i]] <- NA
+      return(a[[2L]][i] + .vmx_quantile(pp, kappa, g, lower.tail, log.p))
+    }
     .vm_quantile(a[[1L]][i], a[[2L]][i], g, lower.tail, log.p)
-  })
-  res[.bad_prob(a[[1L]], log.p)] <- NaN
+  }, many = exact)
+  res[bad] <- NaN
   .finish(res, a)
 }
 
@@ -210,7 +277,8 @@ rvm <- function(n, mu = 0, kappa = 1) {
   res <- .grid_draw(
     n, a, kappa,
     draw = function(n, mu, g) .Call("Ormat_C_rvm", n, mu, g$angle, g$logit, PACKAGE = "Ormathic"),
-    quantile = function(u, mu, g) .Call("Ormat_C_qvm", u, mu, g$angle, g$logit, PACKAGE = "Ormathic")
+    quantile = function(u, mu, g) .Call("Ormat_C_qvm", u, mu, g$angle, g$logit, PACKAGE = "Ormathic"),
+    exact = function(u, mu, kappa) qvm(u, mu, kappa)
   )
   .finish(res, a)
 }

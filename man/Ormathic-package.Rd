@@ -20,9 +20,10 @@ Circular (angular) statistics with compiled numerics. Angles are in radians.
 \item The cardioid and wrapped Cauchy densities: \code{\link[=dcardioid]{dcardioid()}}, \code{\link[=dwrappedcauchy]{dwrappedcauchy()}}.
 }
 
-The distribution functions, quantiles and random values of the von Mises and lavm laws are read
-off a table of the centred von Mises distribution function that is computed once per
-concentration and cached.
+The distribution functions, quantiles and random values of the von Mises and lavm laws are
+anchored on a table of the centred von Mises distribution function that is computed once per
+concentration and cached; by default distribution functions and quantiles are exact to double
+precision (\code{exact = FALSE} gives the table's interpolation alone).
 }
 
 \section{Penalised-complexity priors}{

@@ -10,9 +10,9 @@
 \usage{
 dlavm(x, mu = 0, kappa = 1, log = FALSE)
 
-plavm(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE)
+plavm(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, exact = TRUE)
 
-qlavm(p, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE)
+qlavm(p, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, exact = TRUE)
 
 rlavm(n, mu = 0, kappa = 1)
 }
@@ -27,6 +27,9 @@ rlavm(n, mu = 0, kappa = 1)
 
 \item{lower.tail}{Logical; if \code{TRUE} (default) probabilities are \eqn{P[\Theta \le \theta]}{P[Theta <= theta]},
 otherwise \eqn{P[\Theta > \theta]}{P[Theta > theta]}.}
+
+\item{exact}{Logical; if \code{TRUE} (default) the distribution function and quantiles are exact
+to double precision, otherwise the table's interpolation (faster, about 5 digits).}
 
 \item{p}{Vector of probabilities.}
 
@@ -52,18 +55,22 @@ by \eqn{\mu}{mu}; on the circle it is asymmetric for \eqn{\mu \ne 0}{mu != 0}, a
 The density is the von Mises density at \eqn{\phi = 2\arctan(\tan(\theta/2) - \mu)}{phi =
 2 atan(tan(theta/2) - mu)} times the Jacobian
 \eqn{(1 + t^2)/(1 + (t - \mu)^2)}{(1 + t^2)/(1 + (t - mu)^2)}. The distribution function is
-that of \eqn{\phi}{phi}, read off the cached table of the centred von Mises law (see
-\code{\link[=vm_grid]{vm_grid()}} for its accuracy and the option \code{Ormathic.grid}); it is \eqn{2\pi}{2 pi}-periodic
-in \eqn{\theta}{theta}, with the circle cut at \eqn{\pm\pi}{+-pi}. Quantiles lie in
-\eqn{[-\pi, \pi]}; the probabilities 0 and 1 are read as \eqn{10^{-15}} and
-\eqn{1 - 10^{-15}}.
+that of \eqn{\phi}{phi}, the von Mises distribution function of \code{\link[=pvm]{pvm()}} (exact by default,
+with the accuracy stated there; \code{exact = FALSE} reads the cached table alone, see
+\code{\link[=vm_grid]{vm_grid()}}); it is \eqn{2\pi}{2 pi}-periodic in \eqn{\theta}{theta}, with the circle cut
+at \eqn{\pm\pi}{+-pi}. The angle \eqn{\phi}{phi} is formed in double precision; where the
+map is steep (near the mode for \eqn{\mu \ne 0}{mu != 0}, about \eqn{\sqrt\kappa}{sqrt(kappa)}
+times) its rounding is what limits the relative accuracy. Quantiles lie in
+\eqn{[-\pi, \pi]}; the probabilities 0 and 1 give \eqn{-\pi} and \eqn{\pi} (with
+\code{exact = FALSE} they are read as \eqn{10^{-15}} and \eqn{1 - 10^{-15}}).
 
 Upper tails (\code{lower.tail = FALSE}) and log probabilities are computed from the reflected side,
 \eqn{1 - F(\phi) = F(-\phi)}{1 - F(phi) = F(-phi)}, never as \eqn{1 - p}.
 
-\code{kappa} may be a vector; elements with equal \code{kappa} share one table. With a single \code{kappa},
-\code{rlavm} draws with the compiled generator; with a vector it inverts \code{runif(n)} with \code{qlavm},
-which gives the same values element by element.
+\code{kappa} may be a vector, served as in \code{\link[=pvm]{pvm()}} (one table per distinct value, none for many
+distinct values). With a single \code{kappa}, \code{rlavm} draws with the compiled generator; with a
+vector it inverts \code{runif(n)}, one uniform per value in index order, with the table's
+quantiles for a few distinct \code{kappa}, with the exact quantiles of \code{qlavm} for many.
 }
 \examples{
 dlavm(c(-1, 0, 1), mu = 0.5, kappa = 2)

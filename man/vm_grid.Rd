@@ -13,7 +13,8 @@ vm_grid_clear()
 \item{kappa}{A single concentration, finite and \eqn{\ge 0}.}
 }
 \value{
-\code{vm_grid()}: a list with the numeric vectors \code{angle} and \code{logit}, of equal length.
+\code{vm_grid()}: a list with the numeric vectors \code{angle} and \code{logit}, of equal length,
+and (for \code{kappa} up to \eqn{10^{300}}) the list \code{node} described above.
 \code{vm_grid_clear()}: the number of tables dropped, invisibly.
 }
 \description{
@@ -40,6 +41,17 @@ some \eqn{10^4} nodes, a few milliseconds to build.}
 \item{\code{"fine"}}{within \eqn{10^{-10}} absolute and \eqn{10^{-6}} relative; five to seven
 times as many nodes.}
 }
+
+The interpolated values are what the distribution functions return with \code{exact = FALSE};
+by default they return exact values anchored on the table: its element \code{node} holds the
+lower-half nodes with the log probabilities there to the last digits (computed by
+Gauss-Legendre quadrature, in the far tail by a closed-form tail integral), from which
+\code{\link[=pvm]{pvm()}} integrates to the angle asked for.
+
+For \code{kappa} above \eqn{10^{300}} the table is that of \eqn{10^{300}} with its angles mapped
+so that \eqn{\sqrt\kappa\sin(\theta/2)}{sqrt(kappa) sin(theta/2)} is kept (the law is a
+normal law in that variable); the exact functions need no table for
+\eqn{\kappa \ge 10^{10}}{kappa >= 1e10}.
 
 Tables are cached by \code{kappa} and option, so that repeated calls with the same concentration
 build one table. The cache holds the 32 most recently built tables; the oldest is dropped

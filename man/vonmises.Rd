@@ -10,9 +10,17 @@
 \usage{
 dvm(x, mu = 0, kappa = 1, log = FALSE)
 
-pvm(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, wrap = TRUE)
+pvm(
+  q,
+  mu = 0,
+  kappa = 1,
+  lower.tail = TRUE,
+  log.p = FALSE,
+  wrap = TRUE,
+  exact = TRUE
+)
 
-qvm(p, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE)
+qvm(p, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, exact = TRUE)
 
 rvm(n, mu = 0, kappa = 1)
 }
@@ -30,6 +38,9 @@ otherwise \eqn{P[\Theta > \theta]}{P[Theta > theta]}.}
 
 \item{wrap}{Logical; if \code{TRUE} (default) \eqn{\theta - \mu}{theta - mu} is reduced to
 \eqn{[-\pi, \pi)} first.}
+
+\item{exact}{Logical; if \code{TRUE} (default) the distribution function and quantiles are exact
+to double precision, otherwise the table's interpolation (faster, about 5 digits).}
 
 \item{p}{Vector of probabilities.}
 
@@ -58,9 +69,33 @@ The distribution function is that of the angle \eqn{\theta - \mu}{theta - mu} on
 \eqn{[-\pi, \pi)}: with \code{wrap = TRUE} (the default) \eqn{\theta - \mu}{theta - mu} is first
 reduced to that interval, so that \eqn{F(\mu - \pi) = 0}{F(mu - pi) = 0} and
 \eqn{F(\mu + \pi)}{F(mu + pi)} is also 0; with \code{wrap = FALSE} differences beyond
-\eqn{\pm\pi}{+-pi} are held at 0 and 1. \code{pvm}, \code{qvm} and \code{rvm} read a table of the distribution
-function of the centred law, built once per \code{kappa} and cached (see \code{\link[=vm_grid]{vm_grid()}}, which also
-describes the accuracy and the option \code{Ormathic.grid} that selects a finer table).
+\eqn{\pm\pi}{+-pi} are exactly 0 and 1. Differences outside \eqn{[-\pi, \pi]} are reduced
+by whole turns of the true \eqn{2\pi}{2 pi} in parts, never by adding \eqn{\pi}{pi}, so
+that nothing of a small \eqn{\theta - \mu}{theta - mu} is rounded away.
+
+With \code{exact = TRUE} (the default) \code{pvm} is the distribution function to the last digits: the
+table of the centred law (see \code{\link[=vm_grid]{vm_grid()}}) carries the exact probabilities of its nodes, and
+the value at \eqn{\theta}{theta} is the probability of the node below it plus the mass between
+the two, integrated from the density by Gauss-Legendre quadrature. In the far tail
+(probabilities below \eqn{10^{-100}}) the tail integral is evaluated in closed-form
+variables, and for \eqn{\kappa \ge 10^{10}}{kappa >= 1e10} the law is the normal law in
+\eqn{u = 2\sqrt\kappa\sin(\phi/2)}{u = 2 sqrt(kappa) sin(phi/2)} with its
+\eqn{1/\kappa}{1/kappa} correction. Against 40-digit references, for every \code{kappa} from 0 to
+the largest double: relative error below \eqn{10^{-14}}{1e-14} in either tail down to
+probabilities of \eqn{10^{-300}}{1e-300} (plus about \eqn{4\epsilon|\log p|}{4 eps |log p|}
+where the density enters on the log scale, and the effect of rounding
+\eqn{\theta - \mu}{theta - mu} itself, which the law amplifies by about
+\eqn{\kappa|\sin\phi|}{kappa |sin phi|}); with \code{log.p = TRUE} within
+\eqn{10^{-13}\max(1, |\log p|)}{1e-13 max(1, |log p|)} everywhere, however deep the tail.
+\code{qvm} starts from the table's quantile and takes steps of the inverse function's series on
+that exact distribution function: the probability at the returned angle matches the request to
+\eqn{10^{-13}}{1e-13}, or the angle is within two ulps of the exact quantile.
+
+\code{exact = FALSE} gives the table's answer alone, the compiled interpolation of the cached table
+(about three times faster): within \eqn{10^{-8}} absolute and, down to probabilities of
+\eqn{10^{-100}}, \eqn{10^{-5}} relative (see \code{\link[=vm_grid]{vm_grid()}} and the option \code{Ormathic.grid});
+for \eqn{\kappa \ge 10^{10}}{kappa >= 1e10} the exact answer is given, which needs no table.
+
 Quantiles lie in \eqn{[\mu - \pi, \mu + \pi]}{[mu - pi, mu + pi]}; probabilities 0 and 1 give
 \eqn{\mu - \pi}{mu - pi} and \eqn{\mu + \pi}{mu + pi}.
 
@@ -68,15 +103,21 @@ Upper tails (\code{lower.tail = FALSE}) and log probabilities are computed from 
 side of the symmetric centred law, \eqn{1 - F(d) = F(-d)}, never as \eqn{1 - p}, so that tiny
 upper-tail probabilities keep their relative accuracy.
 
-\code{kappa} may be a vector; elements with equal \code{kappa} share one table. With a single \code{kappa},
-\code{rvm} draws with the compiled generator; with a vector it inverts \code{runif(n)} with \code{qvm},
-which gives the same values element by element.
+\code{kappa} may be a vector; elements with equal \code{kappa} share one table. With more than four
+distinct values the exact functions build no tables: each element is integrated from
+\eqn{-\pi}{-pi} on panels scaled to its own law (some 200 density evaluations, a few
+microseconds per element), to the same accuracy. With a single \code{kappa}, \code{rvm} draws with the
+compiled generator reading the table; with a vector it inverts \code{runif(n)}, one uniform per
+value in index order: with the table's quantiles for a few distinct \code{kappa} (the values the
+compiled generator would give), with the exact quantiles of \code{qvm} for many.
 }
 \examples{
 dvm(c(-pi, 0, 1), mu = 0, kappa = 2)
 integrate(dvm, -pi, pi, kappa = 10)$value
 pvm(c(-1, 0, 1), kappa = 2)
 pvm(3, kappa = 100, lower.tail = FALSE)     # tiny, with full relative accuracy
+pvm(-3, kappa = 1e6, log.p = TRUE)          # far below the smallest double
+pvm(1, kappa = 2, exact = FALSE)            # the table alone
 qvm(pvm(0.3, mu = 1, kappa = 5), mu = 1, kappa = 5)
 set.seed(1)
 rvm(5, mu = pi / 2, kappa = c(1, 100))

@@ -25,16 +25,16 @@ test_that("arguments recycle, zero lengths give zero lengths", {
   }
 })
 
-test_that("values are those of the compiled routines; mu = 0 is the von Mises law", {
+test_that("with exact = FALSE, values are those of the compiled routines; mu = 0 is von Mises", {
   g <- vm_grid(3)
   th <- c(-3, -1, 0, 0.5, 2.5, pi)
-  expect_identical(plavm(th, 1.5, 3),
+  expect_identical(plavm(th, 1.5, 3, exact = FALSE),
                    .Call("Ormat_C_plavm", th, rep(1.5, 6), FALSE, g$angle, g$logit,
                          PACKAGE = "Ormathic"))
   p <- c(0, 1e-16, 0.3, 0.999, 1)
-  expect_identical(qlavm(p, -2, 3),
+  expect_identical(qlavm(p, -2, 3, exact = FALSE),
                    .Call("Ormat_C_qlavm", p, rep(-2, 5), g$angle, g$logit, PACKAGE = "Ormathic"))
-  expect_identical(qlavm(0, -2, 3), qlavm(1e-15, -2, 3))
+  expect_identical(qlavm(0, -2, 3, exact = FALSE), qlavm(1e-15, -2, 3, exact = FALSE))
   inner <- th[abs(th) < 3.1]
   expect_equal(dlavm(inner, 0, 3), dvm(inner, 0, 3), tolerance = 1e-14)
   expect_equal(plavm(inner, 0, 3), pvm(inner, 0, 3), tolerance = 1e-14)
@@ -117,7 +117,7 @@ test_that("a vector kappa is served group by group as scalar calls are", {
   expect_identical(qlavm(p, -1, k, lower.tail = FALSE), scalar(qlavm, p, lower.tail = FALSE))
 })
 
-test_that("random values are quantiles of runif draws, with a scalar or a vector kappa", {
+test_that("random values are table quantiles of runif draws, with a scalar or a vector kappa", {
   mu <- c(0, 1, -2, 0.5, 3)
   for (k in list(2, c(1, 50, 1, 0, 50))) {
     set.seed(12)
@@ -125,7 +125,7 @@ test_that("random values are quantiles of runif draws, with a scalar or a vector
     after <- runif(1)
     set.seed(12)
     u <- runif(5)
-    expect_identical(r, qlavm(u, mu, k), info = length(k))
+    expect_identical(r, qlavm(u, mu, k, exact = FALSE), info = length(k))
     expect_identical(runif(1), after, info = length(k))
   }
   expect_length(rlavm(1:4), 4L)

@@ -31,18 +31,18 @@ test_that("arguments recycle like dnorm's, integers count as doubles", {
   expect_identical(dvm(1L, 0L, 2L), dvm(1, 0, 2))
 })
 
-test_that("values are those of the compiled routines on the cached table", {
+test_that("with exact = FALSE, values are those of the compiled routines on the cached table", {
   g <- vm_grid(2.5)
   th <- c(-4, -3, -0.5, 0, 1e-3, 2, 3.14, 7)
   mu <- c(0.3, -1)
-  expect_identical(pvm(th, mu, 2.5),
+  expect_identical(pvm(th, mu, 2.5, exact = FALSE),
                    .Call("Ormat_C_pvm", th, rep(mu, 4), 0L, FALSE, g$angle, g$logit,
                          PACKAGE = "Ormathic"))
-  expect_identical(pvm(th, mu, 2.5, wrap = FALSE, log.p = TRUE),
+  expect_identical(pvm(th, mu, 2.5, wrap = FALSE, log.p = TRUE, exact = FALSE),
                    .Call("Ormat_C_pvm", th, rep(mu, 4), 1L, TRUE, g$angle, g$logit,
                          PACKAGE = "Ormathic"))
   p <- c(0, 1e-300, 0.2, 0.5, 0.99, 1)
-  expect_identical(qvm(p, 1, 2.5),
+  expect_identical(qvm(p, 1, 2.5, exact = FALSE),
                    .Call("Ormat_C_qvm", p, rep(1, 6), g$angle, g$logit, PACKAGE = "Ormathic"))
   expect_identical(dvm(th, 0.3, 2.5),
                    .Call("Ormat_C_dvm", th, rep(0.3, 8), rep(2.5, 8), FALSE, PACKAGE = "Ormathic"))
@@ -182,7 +182,7 @@ test_that("a vector kappa is served group by group as scalar calls are", {
   expect_identical(qvm(log(p), 0.4, k, FALSE, TRUE), scalar(qvm, log(p), FALSE, TRUE))
 })
 
-test_that("random values are quantiles of runif draws, with a scalar or a vector kappa", {
+test_that("random values are table quantiles of runif draws, with a scalar or a vector kappa", {
   mu <- c(0, 1, -2, 0.5, 3, 0)
   for (k in list(3, c(1, 10, 1, 0, 10, 1e4))) {
     set.seed(11)
@@ -190,7 +190,7 @@ test_that("random values are quantiles of runif draws, with a scalar or a vector
     after <- runif(1)
     set.seed(11)
     u <- runif(6)
-    expect_identical(r, qvm(u, mu, k), info = length(k))
+    expect_identical(r, qvm(u, mu, k, exact = FALSE), info = length(k))
     expect_identical(runif(1), after, info = length(k))
   }
   expect_length(rvm(c(5, 6, 7)), 3L)
