@@ -2,7 +2,7 @@
 R_LIB ?= $(CURDIR)/.lib
 export R_LIBS := $(R_LIB):$(R_LIBS)
 
-.PHONY: deps install test test-r test-host test-demo demo check bench check-asan check-valgrind fuzz tables
+.PHONY: deps install test test-r test-host test-demo demo check check-ports bench check-asan check-valgrind fuzz tables
 
 deps:
 	tools/install-deps.sh test
@@ -28,6 +28,12 @@ demo: install
 check:
 	tools/install-deps.sh test check
 	tools/check.sh
+
+# The double-double build's tests, and the R-free sources cross-built for aarch64 (run under
+# qemu) and for Windows (linked through the .def file).
+check-ports:
+	tools/install-deps.sh test ports
+	tools/check-ports.sh
 
 bench: install
 	tools/install-deps.sh bench
