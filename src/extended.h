@@ -135,6 +135,15 @@ inline Ext operator/(Ext a, Ext b) {
   const double q3 = r.hi / b.hi;
   return quick_two_sum(q1, q2) + Ext(q3);
 }
+inline Ext operator/(Ext a, double b) {
+  const double q1 = a.hi / b;
+  if (!std::isfinite(q1) || q1 == 0.0) return saturate({q1, 0.0}, finite(a) && std::isfinite(b));
+  const Ext p = two_prod(q1, b);
+  Ext r = two_sum(a.hi, -p.hi);
+  r.lo = (r.lo - p.lo) + a.lo;
+  const double q2 = (r.hi + r.lo) / b;
+  return quick_two_sum(q1, q2);
+}
 inline Ext& operator+=(Ext& a, Ext b) { return a = a + b; }
 inline bool operator>(Ext a, Ext b) { return a.hi > b.hi || (a.hi == b.hi && a.lo > b.lo); }
 inline bool operator<(Ext a, Ext b) { return b > a; }
@@ -144,16 +153,26 @@ inline Ext ldexp_ext(Ext a, int e) { return {std::ldexp(a.hi, e), std::ldexp(a.l
 inline Ext ext_sqrt(Ext a) {
   if (!(a.hi > 0.0)) return {std::sqrt(a.hi), 0.0};
   const double y = std::sqrt(a.hi);
-  return Ext(y) + (a - two_prod(y, y)) / Ext(2.0 * y);  // one Newton step
+  return Ext(y) + (a - two_prod(y, y)) / (2.0 * y);  // one Newton step
 }
 
-// exp(r) - 1 for |r| <= log(2)/2: the Taylor series of r/2^10, then ten doublings
-// e^(2y) - 1 = (e^y - 1)(e^y + 1), which keep the relative accuracy of small results.
+// exp(r) - 1 for |r| <= log(2)/2: the Taylor series of y = r/2^8 through y^11/11! (the next
+// term is below 2^-106 of the sum), then eight doublings e^(2y) - 1 = (e^y - 1)(e^y + 1), which
+// keep the relative accuracy of small results.
+constexpr Ext kInverseFactorial[] = {  // 1/n! for n = 3..11, tools/dd_constants.py
+    {0x1.5555555555555p-3, 0x1.5555555555555p-57},   {0x1.5555555555555p-5, 0x1.5555555555555p-59},
+    {0x1.1111111111111p-7, 0x1.1111111111111p-63},   {0x1.6c16c16c16c17p-10, -0x1.f49f49f49f49fp-65},
+    {0x1.a01a01a01a01ap-13, 0x1.a01a01a01a01ap-73},  {0x1.a01a01a01a01ap-16, 0x1.a01a01a01a01ap-76},
+    {0x1.71de3a556c734p-19, -0x1.c154f8ddc6c00p-73}, {0x1.27e4fb7789f5cp-22, 0x1.cbbc05b4fa99ap-76},
+    {0x1.ae64567f544e4p-26, -0x1.c062e06d1f209p-80},
+};
 inline Ext expm1_reduced(Ext r) {
-  const Ext y = ldexp_ext(r, -10);
-  Ext t = y / Ext(12.0);
-  for (int i = 11; i >= 1; --i) t = (y * (Ext(1.0) + t)) / Ext(static_cast<double>(i));
-  for (int i = 0; i < 10; ++i) t = t * (t + Ext(2.0));
+  const Ext y = ldexp_ext(r, -8);
+  Ext t = kInverseFactorial[8];
+  for (int i = 7; i >= 0; --i) t = t * y + kInverseFactorial[i];
+  t = (t * y + Ext(0.5)) * y + Ext(1.0);
+  t = t * y;
+  for (int i = 0; i < 8; ++i) t = t * (t + Ext(2.0));
   return t;
 }
 
@@ -208,8 +227,8 @@ inline Ext ext_log1p(Ext a) {
   const Ext s = a / (Ext(2.0) + a);
   const Ext s2 = s * s;
   // s^2 < 6.2e-5: s^(2k) / (2k + 1) is below 2^-106 by k = 8.
-  Ext sum = Ext(1.0) / Ext(19.0);
-  for (int k = 8; k >= 0; --k) sum = Ext(1.0) / Ext(2.0 * k + 1.0) + s2 * sum;
+  Ext sum = Ext(1.0) / 19.0;
+  for (int k = 8; k >= 0; --k) sum = Ext(1.0) / (2.0 * k + 1.0) + s2 * sum;
   return ldexp_ext(s * sum, 1);
 }
 
@@ -242,7 +261,7 @@ inline Ext ext_lgamma(Ext z) {
       (-1.0 / 360 + r * (1.0 / 1260 + r * (-1.0 / 1680 + r * (1.0 / 1188 + r * (-691.0 / 360360 +
                                                                                 r * (1.0 / 156))))));
   constexpr Ext kLogSqrt2PiDD{0x1.d67f1c864beb5p-1, -0x1.65b5a1b7ff5dfp-55};
-  const Ext stirling = (w - Ext(0.5)) * ext_log(w) - w + kLogSqrt2PiDD + inv / Ext(12.0) + Ext(tail);
+  const Ext stirling = (w - Ext(0.5)) * ext_log(w) - w + kLogSqrt2PiDD + inv / 12.0 + Ext(tail);
   return stirling - ext_log(product);
 }
 

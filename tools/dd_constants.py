@@ -22,3 +22,10 @@ for name, value in [
 ]:
     hi, lo = dd(value)
     print(f"{name}: {{{hi}, {lo}}}")
+
+# 1/n! for n = 3..11: the Taylor coefficients of exp in expm1_reduced.
+print("kInverseFactorial[] = {")
+for n in range(3, 12):
+    hi, lo = dd(1 / mp.factorial(n))
+    print(f"    {{{hi}, {lo}}},  // 1/{n}!")
+print("};")
