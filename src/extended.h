@@ -117,6 +117,12 @@ inline Ext operator+(Ext a, Ext b) {
   if (!std::isfinite(r.hi)) return saturate({a.hi + b.hi, 0.0}, finite(a) && finite(b));
   return r;
 }
+// a + b where the larger of the two dominates (no cancellation): fewer operations, for the
+// series and doublings of expm1_reduced.
+inline Ext add_dominated(Ext a, Ext b) {
+  const Ext s = two_sum(a.hi, b.hi);
+  return quick_two_sum(s.hi, s.lo + (a.lo + b.lo));
+}
 inline Ext operator-(Ext a) { return {-a.hi, -a.lo}; }
 inline Ext operator-(Ext a, Ext b) { return a + (-b); }
 inline Ext operator*(Ext a, Ext b) {
@@ -169,10 +175,10 @@ constexpr Ext kInverseFactorial[] = {  // 1/n! for n = 3..11, tools/dd_constants
 inline Ext expm1_reduced(Ext r) {
   const Ext y = ldexp_ext(r, -8);
   Ext t = kInverseFactorial[8];
-  for (int i = 7; i >= 0; --i) t = t * y + kInverseFactorial[i];
-  t = (t * y + Ext(0.5)) * y + Ext(1.0);
+  for (int i = 7; i >= 0; --i) t = add_dominated(t * y, kInverseFactorial[i]);
+  t = add_dominated(add_dominated(t * y, Ext(0.5)) * y, Ext(1.0));
   t = t * y;
-  for (int i = 0; i < 8; ++i) t = t * (t + Ext(2.0));
+  for (int i = 0; i < 8; ++i) t = t * add_dominated(t, Ext(2.0));
   return t;
 }
 
