@@ -192,14 +192,6 @@ inline Ext exp_split(Ext a, int* k) {
   return Ext(1.0) + expm1_reduced(r);
 }
 
-inline Ext ext_exp(Ext a) {
-  if (a.hi > 709.8) return {std::numeric_limits<double>::infinity(), 0.0};
-  if (a.hi < -745.2) return {0.0, 0.0};
-  int k;
-  const Ext m = exp_split(a, &k);
-  return ldexp_ext(m, k);
-}
-
 inline double ext_exp_to_double(Ext a) {
   if (std::isnan(a.hi)) return a.hi;
   if (a.hi > 709.8) return std::numeric_limits<double>::infinity();
@@ -211,31 +203,83 @@ inline double ext_exp_to_double(Ext a) {
 }
 
 // log(a) by one Newton step from the double logarithm: y + a exp(-y) - 1 doubles its digits.
-// Arguments far from 1 are first brought to [1, 2) by a power of 2, so that exp(-y) stays
-// within range for subnormal and huge arguments alike.
+// 1/(2k + 1) for k = 1..9 and log(1 + j/64) for j = 0..64 (tools/dd_constants.py).
+constexpr Ext kInverseOdd[] = {
+    {0x1.5555555555555p-2, 0x1.5555555555555p-56}, {0x1.999999999999ap-3, -0x1.999999999999ap-57}, {0x1.2492492492492p-3, 0x1.2492492492492p-57},
+    {0x1.c71c71c71c71cp-4, 0x1.c71c71c71c71cp-58}, {0x1.745d1745d1746p-4, -0x1.745d1745d1746p-59}, {0x1.3b13b13b13b14p-4, -0x1.3b13b13b13b14p-58},
+    {0x1.1111111111111p-4, 0x1.1111111111111p-60}, {0x1.e1e1e1e1e1e1ep-5, 0x1.e1e1e1e1e1e1ep-61}, {0x1.af286bca1af28p-5, 0x1.af286bca1af28p-59},
+};
+constexpr Ext kLogTable[] = {
+    {0x0.0p+0, 0x0.0p+0}, {0x1.fc0a8b0fc03e4p-7, -0x1.83092c59642a1p-62},
+    {0x1.f829b0e783300p-6, 0x1.33e3f04f1ef23p-60}, {0x1.77458f632dcfcp-5, 0x1.18d3ca87b9296p-59},
+    {0x1.f0a30c01162a6p-5, 0x1.85f325c5bbacdp-59}, {0x1.341d7961bd1d1p-4, -0x1.b599f227becbbp-58},
+    {0x1.6f0d28ae56b4cp-4, -0x1.906d99184b992p-58}, {0x1.a926d3a4ad563p-4, 0x1.942f48aa70ea9p-58},
+    {0x1.e27076e2af2e6p-4, -0x1.61578001e0162p-60}, {0x1.0d77e7cd08e59p-3, 0x1.9a5dc5e9030acp-57},
+    {0x1.29552f81ff523p-3, 0x1.301771c407dbfp-57}, {0x1.44d2b6ccb7d1ep-3, 0x1.9f4f6543e1f88p-57},
+    {0x1.5ff3070a793d4p-3, -0x1.bc60efafc6f6ep-58}, {0x1.7ab890210d909p-3, 0x1.be36b2d6a0608p-59},
+    {0x1.9525a9cf456b4p-3, 0x1.d904c1d4e2e26p-57}, {0x1.af3c94e80bff3p-3, -0x1.398cff3641985p-58},
+    {0x1.c8ff7c79a9a22p-3, -0x1.4f689f8434012p-57}, {0x1.e27076e2af2e6p-3, -0x1.61578001e0162p-59},
+    {0x1.fb9186d5e3e2bp-3, -0x1.caaae64f21acbp-57}, {0x1.0a324e27390e3p-2, 0x1.7dcfde8061c03p-56},
+    {0x1.1675cababa60ep-2, 0x1.ce63eab883717p-61}, {0x1.22941fbcf7966p-2, -0x1.76f5eb09628afp-56},
+    {0x1.2e8e2bae11d31p-2, -0x1.8f4cdb95ebdf9p-56}, {0x1.3a64c556945eap-2, -0x1.c68651945f97cp-57},
+    {0x1.4618bc21c5ec2p-2, 0x1.f42decdeccf1dp-56}, {0x1.51aad872df82dp-2, 0x1.3927ac19f55e3p-59},
+    {0x1.5d1bdbf5809cap-2, 0x1.4236383dc7fe1p-56}, {0x1.686c81e9b14afp-2, -0x1.ddea0f7f58e3dp-57},
+    {0x1.739d7f6bbd007p-2, -0x1.8c76ceb014b04p-56}, {0x1.7eaf83b82afc3p-2, 0x1.92ce979ed2950p-56},
+    {0x1.89a3386c1425bp-2, -0x1.29639dfbbf0fbp-56}, {0x1.947941c2116fbp-2, -0x1.16cc8bae0bbe4p-56},
+    {0x1.9f323ecbf984cp-2, -0x1.a92e513217f5cp-59}, {0x1.a9cec9a9a084ap-2, -0x1.cadec02b436afp-56},
+    {0x1.b44f77bcc8f63p-2, -0x1.cd04495459c78p-56}, {0x1.beb4d9da71b7cp-2, -0x1.0f3c590a887cap-59},
+    {0x1.c8ff7c79a9a22p-2, -0x1.4f689f8434012p-56}, {0x1.d32fe7e00ebd5p-2, 0x1.877b232fafa37p-56},
+    {0x1.dd46a04c1c4a1p-2, -0x1.0467656d8b892p-56}, {0x1.e744261d68788p-2, -0x1.c825c90c344b9p-58},
+    {0x1.f128f5faf06edp-2, -0x1.328df13bb38c3p-56}, {0x1.faf588f78f31fp-2, -0x1.328260d8abca0p-57},
+    {0x1.02552a5a5d0ffp-1, -0x1.cb1cb51408c00p-56}, {0x1.0723e5c1cdf40p-1, 0x1.395e58e2445bbp-55},
+    {0x1.0be72e4252a83p-1, -0x1.259da11330801p-55}, {0x1.109f39e2d4c97p-1, -0x1.0e09b27a4373ap-60},
+    {0x1.154c3d2f4d5eap-1, -0x1.59c33171a6876p-55}, {0x1.19ee6b467c96fp-1, -0x1.9d1a11443f10cp-56},
+    {0x1.1e85f5e7040d0p-1, 0x1.ef62cd2f9f1e3p-56}, {0x1.23130d7bebf43p-1, -0x1.f48725e374d6ep-55},
+    {0x1.2795e1289b11bp-1, -0x1.487c0c246978ep-57}, {0x1.2c0e9ed448e8cp-1, -0x1.1a158f3917586p-55},
+    {0x1.307d7334f10bep-1, 0x1.fb590a1f566dap-57}, {0x1.34e289d9ce1d3p-1, 0x1.6eb92d885ce4fp-57},
+    {0x1.393e0d3562a1ap-1, -0x1.58eef67f2483ap-55}, {0x1.3d9026a7156fbp-1, -0x1.6fef670bd4b62p-55},
+    {0x1.41d8fe84672aep-1, 0x1.9192f30bd1806p-55}, {0x1.4618bc21c5ec2p-1, 0x1.f42decdeccf1dp-55},
+    {0x1.4a4f85db03ebbp-1, 0x1.13dfa3d3761b6p-60}, {0x1.4e7d811b75bb1p-1, -0x1.8d3d9ea6e9ea9p-55},
+    {0x1.52a2d265bc5abp-1, -0x1.1883750ea4d0ap-57}, {0x1.56bf9d5b3f399p-1, 0x1.0471885cd8ff3p-55},
+    {0x1.5ad404c359f2dp-1, -0x1.35955683f7196p-59}, {0x1.5ee02a9241675p-1, 0x1.c358257f49082p-55},
+    {0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56},
+};
+
+// 2 atanh(s) = log((1 + s)/(1 - s)) for |s| <= 1/127: s^(2k) / (2k + 1) is below 2^-106 by
+// k = 9 there (by k = 7 for |s| <= 1/255, the case of ext_log).
+inline Ext two_atanh(Ext s, int terms) {
+  const Ext s2 = s * s;
+  Ext sum = kInverseOdd[terms - 1];
+  for (int k = terms - 2; k >= 0; --k) sum = add_dominated(s2 * sum, kInverseOdd[k]);
+  sum = add_dominated(s2 * sum, Ext(1.0));
+  return ldexp_ext(s * sum, 1);
+}
+
+// log(a) = e log(2) + log(c) + log(m / c) with a = 2^e m, m in [1, 2), and c = 1 + j/64 the
+// table point nearest m; the last term is 2 atanh(s) with s = (m - c)/(m + c), |s| <= 1/255.
 inline Ext ext_log(Ext a) {
   if (!(a.hi > 0.0)) return {std::log(a.hi), 0.0};
   if (std::isinf(a.hi)) return a;
-  int e = 0;
-  if (a.hi < 0.5 || a.hi > 2.0) {
-    e = std::ilogb(a.hi);
-    a = ldexp_ext(a, -e);
+  int e = std::ilogb(a.hi);
+  Ext m = ldexp_ext(a, -e);
+  int j = static_cast<int>((m.hi - 1.0) * 64.0 + 0.5);
+  if (j == 64) {  // m just below 2: c = 1 for m/2 instead, so that log(a) near 0 stays exact
+    m = ldexp_ext(m, -1);
+    e = e + 1;
+    j = 0;
   }
-  const double y = std::log(a.hi);
-  const Ext log_a = Ext(y) + (a * ext_exp(Ext(-y)) - Ext(1.0));
-  return e == 0 ? log_a : log_a + kLn2 * Ext(static_cast<double>(e));
+  const double c = 1.0 + j / 64.0;
+  const Ext s = (m - Ext(c)) / (m + Ext(c));
+  Ext log_m = two_atanh(s, 7);
+  if (j != 0) log_m = kLogTable[j] + log_m;
+  return e == 0 ? log_m : kLn2 * Ext(static_cast<double>(e)) + log_m;
 }
 
 // log(1 + a): near 0 from 2 atanh(s), s = a/(2 + a), so that small results keep their relative
 // accuracy; elsewhere log(1 + a), where 1 + a loses nothing that matters.
 inline Ext ext_log1p(Ext a) {
   if (!(std::fabs(a.hi) < 0.015625)) return ext_log(Ext(1.0) + a);
-  const Ext s = a / (Ext(2.0) + a);
-  const Ext s2 = s * s;
-  // s^2 < 6.2e-5: s^(2k) / (2k + 1) is below 2^-106 by k = 8.
-  Ext sum = Ext(1.0) / 19.0;
-  for (int k = 8; k >= 0; --k) sum = Ext(1.0) / (2.0 * k + 1.0) + s2 * sum;
-  return ldexp_ext(s * sum, 1);
+  return two_atanh(a / (Ext(2.0) + a), 9);
 }
 
 inline Ext ext_hypot1(Ext a) { return ext_sqrt(Ext(1.0) + a * a); }  // sqrt(1 + a^2), |a| <= 1 here
@@ -249,25 +293,30 @@ inline Ext ext_asinh(Ext a) {
 inline Ext ext_abs(Ext a) { return a.hi < 0.0 ? -a : a; }
 inline bool ext_finite(Ext a) { return std::isfinite(a.hi); }
 
-// log Gamma(z) for 1 <= z <= 40: shifted above 40 by Gamma(z) = Gamma(z + n) / (z (z+1) ...),
-// then Stirling's series, whose first omitted term (3617/122400 / w^15) is below 3e-26 there.
+// log Gamma(z) for z >= 1: shifted to w >= 20 by Gamma(z) = Gamma(z + n) / (z (z+1) ...), then
+// Stirling's series through B_18, whose first omitted term (B_20 / (20 * 19 * w^19)) is below
+// 3e-25 there. Its first two terms are in double-double; the others, below 3e-10, in double.
 inline Ext ext_lgamma(Ext z) {
   Ext product(1.0);
   Ext w = z;
-  while (w.hi < 40.0) {
+  while (w.hi < 20.0) {
     product = product * w;
     w = w + Ext(1.0);
   }
   const Ext inv = Ext(1.0) / w;
+  const Ext inv3 = inv * inv * inv;
   const double r = inv.hi * inv.hi;
-  // 1/12 in double-double, the rest (-1/360, 1/1260, -1/1680, 1/1188, -691/360360, 1/156) in
-  // double: they are below 5e-8 for w >= 40.
+  // 1/1260, -1/1680, 1/1188, -691/360360, 1/156, -3617/122400, 43867/244188
   const double tail =
-      inv.hi * r *
-      (-1.0 / 360 + r * (1.0 / 1260 + r * (-1.0 / 1680 + r * (1.0 / 1188 + r * (-691.0 / 360360 +
-                                                                                r * (1.0 / 156))))));
+      inv3.hi * r *
+      (1.0 / 1260 +
+       r * (-1.0 / 1680 +
+            r * (1.0 / 1188 +
+                 r * (-691.0 / 360360 +
+                      r * (1.0 / 156 + r * (-3617.0 / 122400 + r * (43867.0 / 244188)))))));
   constexpr Ext kLogSqrt2PiDD{0x1.d67f1c864beb5p-1, -0x1.65b5a1b7ff5dfp-55};
-  const Ext stirling = (w - Ext(0.5)) * ext_log(w) - w + kLogSqrt2PiDD + inv / 12.0 + Ext(tail);
+  const Ext stirling = (w - Ext(0.5)) * ext_log(w) - w + kLogSqrt2PiDD + inv / 12.0 -
+                       inv3 / 360.0 + Ext(tail);
   return stirling - ext_log(product);
 }
 

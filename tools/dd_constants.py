@@ -29,3 +29,17 @@ for n in range(3, 12):
     hi, lo = dd(1 / mp.factorial(n))
     print(f"    {{{hi}, {lo}}},  // 1/{n}!")
 print("};")
+
+# 1/(2k + 1) for k = 1..9: the coefficients of the atanh series of ext_log and ext_log1p.
+print("kInverseOdd[] = {")
+for k in range(1, 10):
+    hi, lo = dd(mp.mpf(1) / (2 * k + 1))
+    print(f"    {{{hi}, {lo}}},  // 1/{2 * k + 1}")
+print("};")
+
+# log(1 + j/64) for j = 0..64: the table of ext_log.
+print("kLogTable[] = {")
+for j in range(65):
+    hi, lo = dd(mp.log(1 + mp.mpf(j) / 64))
+    print(f"    {{{hi}, {lo}}},  // log(1 + {j}/64)")
+print("};")
