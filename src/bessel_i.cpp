@@ -77,7 +77,8 @@ LogValue log_i_series(double x, double nu, bool scaled) {
         inv * (((((0.0008417508417508417 - (691.0 * r) / 360360.0) * r - 0.0005952380952380953) * r +
                  0.0007936507936507937) * r - 0.002777777777777778) * r + 0.08333333333333333);
     const Ext nu_e = nu;
-    prefix = nu_e * (((ext_log(x) - kLog2) - ell) + Ext(1.0)) - Ext(0.5) * ell - kLogSqrt2Pi - Ext(c);
+    prefix =
+        nu_e * (((ext_log(x) - kLog2) - ell) + Ext(1.0)) - Ext(0.5) * ell - kLogSqrt2Pi - Ext(c);
   }
   Ext log_value = ext_log(sum) + prefix;
   if (scaled) log_value = log_value - Ext(x);
