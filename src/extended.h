@@ -1,8 +1,10 @@
 // The extended precision of bessel_i's logarithms, exponentials and log-gamma, as one type chosen
-// at compile time: long double where it carries at least 64 significand bits (x87, IEEE quad),
-// otherwise a double-double (an unevaluated sum hi + lo of two doubles, about 106 bits) with
-// exactly the operations bessel_i needs. ORMATHIC_FORCE_DOUBLE_DOUBLE selects the double-double
-// everywhere, so that it can be tested on x87 machines.
+// at compile time: long double where it carries at least 64 significand bits and a wider
+// exponent range than double (x87, IEEE quad), otherwise a double-double (an unevaluated sum
+// hi + lo of two doubles, about 106 bits) with exactly the operations bessel_i needs. PowerPC's
+// own double-double long double has the bits but not the range, and takes ours.
+// ORMATHIC_FORCE_DOUBLE_DOUBLE selects the double-double everywhere, so that it can be tested on
+// x87 machines.
 //
 // The double-double relies on each sum and product being rounded on its own: the build turns
 // floating-point contraction off where the compiler allows it (configure), and the pragma below
@@ -14,7 +16,7 @@
 #include <cmath>
 #include <limits>
 
-#if LDBL_MANT_DIG >= 64 && !defined(ORMATHIC_FORCE_DOUBLE_DOUBLE)
+#if LDBL_MANT_DIG >= 64 && LDBL_MAX_EXP > DBL_MAX_EXP && !defined(ORMATHIC_FORCE_DOUBLE_DOUBLE)
 #define ORMATHIC_EXTENDED_LONG_DOUBLE 1
 #else
 #define ORMATHIC_EXTENDED_LONG_DOUBLE 0
