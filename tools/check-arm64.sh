@@ -29,12 +29,12 @@ if [ ! -x "$target/usr/bin/Rscript" ]; then
     { tail -30 "$work/debootstrap.log" >&2; fail "debootstrap failed"; }
 fi
 
+mountpoint -q "$target/proc" || mount -t proc proc "$target/proc"
+trap 'umount "$target/proc" 2>/dev/null || true' EXIT
 echo "== check-arm64: $(chroot "$target" uname -m), $(chroot "$target" Rscript -e 'cat(R.version.string)')"
 rm -rf "$target/tmp/Ormathic" "$target/tmp/lib" && mkdir -p "$target/tmp/Ormathic" "$target/tmp/lib"
 tar -C "$root" --exclude=./.git --exclude='./.lib*' --exclude=./.build --exclude='./host/build*' \
   --exclude='*.Rcheck' --exclude='./src/*.o' --exclude='./src/*.so' -cf - . | tar -C "$target/tmp/Ormathic" -xf -
-mountpoint -q "$target/proc" || mount -t proc proc "$target/proc"
-trap 'umount "$target/proc" 2>/dev/null || true' EXIT
 chroot "$target" /bin/sh -c 'cd /tmp/Ormathic && R CMD INSTALL --no-test-load -l /tmp/lib . >/tmp/install.log 2>&1 ||
   { cat /tmp/install.log; exit 1; }; grep -E "^configure:" /tmp/install.log; Rscript tools/run-r-tests.R /tmp/lib'
 echo "== check-arm64: passed"
