@@ -2,7 +2,7 @@
 R_LIB ?= $(CURDIR)/.lib
 export R_LIBS := $(R_LIB):$(R_LIBS)
 
-.PHONY: deps install test test-r test-host test-demo demo check bench check-asan check-valgrind fuzz tables bit-identity
+.PHONY: deps install test test-r test-host test-demo demo check check-ports check-arm64 bench check-asan check-valgrind fuzz tables bit-identity
 
 deps:
 	tools/install-deps.sh test
@@ -28,6 +28,18 @@ demo: install
 check:
 	tools/install-deps.sh test check
 	tools/check.sh
+
+# The double-double build's tests, and the R-free sources cross-built for aarch64 (run under
+# qemu) and for Windows (linked through the .def file).
+check-ports:
+	tools/install-deps.sh test ports
+	tools/check-ports.sh
+
+# Stretch, not in CI: the package and its testthat suite under R for arm64, in a Debian arm64
+# root run through qemu-user-static (root, network, slow).
+check-arm64:
+	tools/install-deps.sh arm64
+	tools/check-arm64.sh
 
 bench: install
 	tools/install-deps.sh bench

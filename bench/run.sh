@@ -26,7 +26,9 @@ cp bench/cpp/floors.cpp "$out/build/"
   cat "$out/build/shlib.log" >&2; exit 1; }
 
 step "bessel_i beside GSL (Google Benchmark)"
-$CXX $CXXFLAGS -Isrc bench/cpp/bench_bessel.cpp src/bessel_i.cpp -o "$out/build/bench_bessel" \
+$CXX $CXXFLAGS -Isrc -DORMATHIC_FORCE_DOUBLE_DOUBLE -Dbessel_i=bessel_i_dd -c src/bessel_i.cpp \
+  -o "$out/build/bessel_i_dd.o"
+$CXX $CXXFLAGS -Isrc bench/cpp/bench_bessel.cpp src/bessel_i.cpp "$out/build/bessel_i_dd.o" -o "$out/build/bench_bessel" \
   -lbenchmark -lgsl -lgslcblas -lpthread
 "$out/build/bench_bessel" --benchmark_min_time=0.1 --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_out="$out/bessel_cpp.csv" \

@@ -3,45 +3,46 @@
 // together, and Steed's continued fraction for K with the Wronskian in between. Each method
 // returns the logarithm in extended precision; the dispatcher exponentiates once, so overflow and
 // underflow happen only there and become result codes.
+//
+// "Extended precision" is the type Ext of extended.h: long double where it has at least 64
+// significand bits, a double-double elsewhere. Both carry the same steps in the same order.
 #include "bessel_i.h"
 
-#include <cfloat>
 #include <cmath>
 #include <limits>
 
-static_assert(LDBL_MANT_DIG == 64, "bessel_i needs long double with a 64-bit significand");
+#include "extended.h"
 
 namespace {
 
+using ormathic::extended::Ext;
+using ormathic::extended::ext_abs;
+using ormathic::extended::ext_asinh;
+using ormathic::extended::ext_exp_to_double;
+using ormathic::extended::ext_finite;
+using ormathic::extended::ext_hypot1;
+using ormathic::extended::ext_lgamma;
+using ormathic::extended::ext_log;
+using ormathic::extended::ext_log1p;
+using ormathic::extended::kAccuracyLimit;
+using ormathic::extended::kLog2;
+using ormathic::extended::kLogMax;
+using ormathic::extended::kLogSqrt2Pi;
+
 constexpr double kEps = 2.220446049250313e-16;  // 2^-52
-constexpr long double kLog2L = 0.69314718055994530942L;        // log(2)
-constexpr long double kLogSqrt2PiL = 0.91893853320467274180L;  // log(sqrt(2*pi))
-// log(DBL_MAX) rounded upward: any larger logarithm overflows for certain.
-constexpr long double kLogMaxL = 709.78271289338399674L;
 // Region boundaries: x / sqrt(nu + 1) below sqrt(10) keeps the series short; beyond this
 // sqrt(x^2 + nu^2) five Debye terms reach double precision.
 constexpr double kSeriesLimit = 3.1622776601683795;  // sqrt(10)
 constexpr double kDebyeLimit = 287.35028436719944;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kTwoPowMinus60 = 8.673617379884035e-19;  // 2^-60
-constexpr long double kAccuracyLimitL = 1e-10L;
 
 struct LogValue {
-  long double log_value;  // NaN when an iteration limit was reached
+  Ext log_value;  // NaN when an iteration limit was reached
   bool inaccurate;
 };
 
-constexpr long double kNaNL = std::numeric_limits<long double>::quiet_NaN();
-
-// Re-entrant where the C library offers it: lgammal itself writes the global signgam.
-inline long double log_gamma_positive(long double z) {
-#if defined(__GLIBC__)
-  int sign;
-  return lgammal_r(z, &sign);
-#else
-  return lgammal(z);
-#endif
-}
+const Ext kNaNExt = Ext(std::numeric_limits<double>::quiet_NaN());
 
 // (x/2)^nu / Gamma(nu + 1) * sum_k t_k. The terms are all positive, so the sum in double is
 // accurate; the prefix is where precision is lost, hence extended precision and, for large nu,
@@ -59,27 +60,28 @@ LogValue log_i_series(double x, double nu, bool scaled) {
       break;
     }
   }
-  if (!converged) return {kNaNL, false};
+  if (!converged) return {kNaNExt, false};
 
-  long double prefix;
+  Ext prefix;
   if (nu == 0.0) {
-    prefix = 0.0L;
+    prefix = Ext(0.0);
   } else if (nu < 32.0) {
-    const long double nu_l = nu;
-    prefix = nu_l * (logl(x) - kLog2L) - log_gamma_positive(nu_l + 1.0L);
+    const Ext nu_e = nu;
+    prefix = nu_e * (ext_log(x) - kLog2) - ext_lgamma(nu_e + Ext(1.0));
   } else {
-    const long double ell = logl(nu);
+    const Ext ell = ext_log(nu);
     const double inv = 1.0 / nu;
     const double r = inv * inv;
     // 1/12, -1/360, 1/1260, -1/1680, 1/1188, -691/360360: Stirling's correction to log Gamma.
     const double c =
         inv * (((((0.0008417508417508417 - (691.0 * r) / 360360.0) * r - 0.0005952380952380953) * r +
                  0.0007936507936507937) * r - 0.002777777777777778) * r + 0.08333333333333333);
-    const long double nu_l = nu;
-    prefix = nu_l * (((logl(x) - kLog2L) - ell) + 1.0L) - 0.5L * ell - kLogSqrt2PiL - c;
+    const Ext nu_e = nu;
+    prefix =
+        nu_e * (((ext_log(x) - kLog2) - ell) + Ext(1.0)) - Ext(0.5) * ell - kLogSqrt2Pi - Ext(c);
   }
-  long double log_value = logl(sum) + prefix;
-  if (scaled) log_value = log_value - x;
+  Ext log_value = ext_log(sum) + prefix;
+  if (scaled) log_value = log_value - Ext(x);
   return {log_value, false};
 }
 
@@ -105,29 +107,31 @@ LogValue log_i_debye(double x, double nu, bool scaled) {
                     6688604160.0;
   const double s = u * (u1 + u * (u2 + u * (u3 + u * (u4 + u * u5))));
 
-  const long double log_root = logl(m) + logl(q);  // log sqrt(x^2 + nu^2)
+  const Ext log_root = ext_log(m) + ext_log(q);  // log sqrt(x^2 + nu^2)
 
-  const long double nu_l = nu;
-  long double w;
+  const Ext nu_e = nu;
+  Ext w;
   bool inaccurate = false;
   if (x >= nu) {
-    const long double tau = nu_l / x;
-    const long double sigma = hypotl(1.0L, tau);
-    w = nu_l * (tau / (1.0L + sigma) - asinhl(tau));  // nu*eta - x
-    if (!scaled) w = w + x;
+    const Ext tau = nu_e / Ext(x);
+    const Ext sigma = ext_hypot1(tau);
+    w = nu_e * (tau / (Ext(1.0) + sigma) - ext_asinh(tau));  // nu*eta - x
+    if (!scaled) w = w + Ext(x);
   } else {
-    const long double z = static_cast<long double>(x) / nu_l;
-    const long double sigma = hypotl(1.0L, z);
-    const long double delta = log1pl(sigma) - logl(z);
+    const Ext z = Ext(x) / nu_e;
+    const Ext sigma = ext_hypot1(z);
+    const Ext delta = ext_log1p(sigma) - ext_log(z);
     if (scaled) {
-      w = nu_l * (1.0L / (sigma + z) - delta);  // sigma - z rewritten without cancellation
+      w = nu_e * (Ext(1.0) / (sigma + z) - delta);  // sigma - z rewritten without cancellation
     } else {
-      w = nu_l * (sigma - delta);
-      const long double ulp_scale = nu_l * static_cast<long double>(kTwoPowMinus60);
-      inaccurate = (sigma + fabsl(delta)) * ulp_scale > kAccuracyLimitL;
+      w = nu_e * (sigma - delta);
+      // The error bound of the x87 path's 64-bit significand, kept on every path so that the
+      // result code does not depend on the platform.
+      const Ext ulp_scale = nu_e * Ext(kTwoPowMinus60);
+      inaccurate = (sigma + ext_abs(delta)) * ulp_scale > kAccuracyLimit;
     }
   }
-  const long double log_value = (w - kLogSqrt2PiL) - 0.5L * log_root + log1pl(s);
+  const Ext log_value = (w - kLogSqrt2Pi) - Ext(0.5) * log_root + ext_log1p(s);
   return {log_value, inaccurate};
 }
 
@@ -168,7 +172,7 @@ LogValue log_i_steed(double x, double nu, bool scaled) {
       break;
     }
   }
-  if (!converged) return {kNaNL, false};
+  if (!converged) return {kNaNExt, false};
 
   h = a1 * h;
   double k0 = std::sqrt(kHalfPi / x) / s;
@@ -194,11 +198,11 @@ LogValue log_i_steed(double x, double nu, bool scaled) {
       break;
     }
   }
-  if (!converged) return {kNaNL, false};
+  if (!converged) return {kNaNExt, false};
 
   const double wronski = (x / (2.0 * (nu + 1.0))) * f * k0 + k1;
-  long double log_value = -logl(x) - logl(wronski);
-  if (!scaled) log_value = log_value + x;
+  Ext log_value = -ext_log(x) - ext_log(wronski);
+  if (!scaled) log_value = log_value + Ext(x);
   return {log_value, false};
 }
 
@@ -224,12 +228,12 @@ extern "C" ORMAT_EXPORT int bessel_i(double x, double nu, int expon_scaled, doub
     v = log_i_steed(x, nu, scaled);
   }
 
-  if (std::isnan(v.log_value) || std::isinf(v.log_value)) return 4;
-  if (v.log_value > kLogMaxL) {
+  if (!ext_finite(v.log_value)) return 4;
+  if (v.log_value > kLogMax) {
     *out = std::numeric_limits<double>::infinity();
     return 3;
   }
-  *out = static_cast<double>(expl(v.log_value));
+  *out = ext_exp_to_double(v.log_value);
   if (*out == 0.0) return 2;
   if (std::isinf(*out)) return 3;
   return v.inaccurate ? 5 : 0;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, only where it is missing: Debian packages first,
-# CRAN for what Debian lacks. Usage: tools/install-deps.sh [test|bench|fuzz|check]...
+# CRAN for what Debian lacks. Usage: tools/install-deps.sh [test|bench|fuzz|check|ports|arm64]...
 set -euo pipefail
 
 apt_updated=0
@@ -39,6 +39,14 @@ for what in "${@:-test}"; do
       ;;
     check)
       apt_install r-cran-testthat qpdf r-cran-circular r-cran-knitr r-cran-rmarkdown pandoc
+      apt_install devscripts   # checkbashisms, for R CMD check's look at configure and cleanup
+      ;;
+    ports)
+      # Cross compilers, qemu's user-mode emulator and GoogleTest's sources for tools/check-ports.sh.
+      apt_install cmake googletest qemu-user g++-aarch64-linux-gnu g++-mingw-w64-x86-64
+      ;;
+    arm64)
+      apt_install debootstrap qemu-user-static binfmt-support
       ;;
     bench)
       apt_install libgsl-dev libbenchmark-dev python3-mpmath python3-scipy

@@ -15,6 +15,10 @@
 
 #include "bessel_i.h"
 
+// The same source built with ORMATHIC_FORCE_DOUBLE_DOUBLE and renamed (bench/run.sh): the
+// double-double path of platforms without an extended long double, timed beside the x87 one.
+extern "C" int bessel_i_dd(double x, double nu, int expon_scaled, double* out);
+
 namespace {
 
 struct Point {
@@ -50,6 +54,16 @@ void ours(benchmark::State& st, Point p) {
   for (auto _ : st) {
     benchmark::DoNotOptimize(x);
     benchmark::DoNotOptimize(bessel_i(x, p.nu, 1, &out));
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+void dd(benchmark::State& st, Point p) {
+  double out = 0;
+  double x = p.x;
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(x);
+    benchmark::DoNotOptimize(bessel_i_dd(x, p.nu, 1, &out));
     benchmark::DoNotOptimize(out);
   }
 }
@@ -111,6 +125,7 @@ int main(int argc, char** argv) {
     char name[96];
     std::snprintf(name, sizeof name, "x=%.17g/nu=%.17g/%c", p.x, p.nu, region(p.x, p.nu));
     benchmark::RegisterBenchmark((std::string("ours/") + name).c_str(), ours, p);
+    benchmark::RegisterBenchmark((std::string("dd/") + name).c_str(), dd, p);
     benchmark::RegisterBenchmark((std::string("gsl/") + name).c_str(), gsl, p);
     benchmark::RegisterBenchmark((std::string("floor/") + name).c_str(), floor_calls, p);
   }

@@ -4,26 +4,25 @@
 # (or, under tools/check-asan.sh and tools/check-valgrind.sh, be reported).
 
 # What each argument of a registered routine is: the first vector (its length is n), a parameter
-# vector read at indices 0..n-1, a scalar switch, the count of draws, or a grid vector.
-routine_args <- list(
-  Ormat_C_dvm = c("first", "par", "par", "switch"),
-  Ormat_C_dlavm = c("first", "par", "par", "switch"),
-  Ormat_C_pvm = c("first", "par", "switch", "switch", "angles", "logits"),
-  Ormat_C_qvm = c("first", "par", "angles", "logits"),
-  Ormat_C_rvm = c("count", "par", "angles", "logits"),
-  Ormat_C_plavm = c("first", "par", "switch", "angles", "logits"),
-  Ormat_C_qlavm = c("first", "par", "angles", "logits"),
-  Ormat_C_rlavm = c("count", "par", "angles", "logits"),
-  Ormat_C_dcardioid = c("first", "par", "par", "switch"),
-  Ormat_C_dwrappedcauchy = c("first", "par", "par", "switch"),
-  C_bessel_i = c("bessel_x", "bessel_nu", "bessel_scaled")
-)
-for (family in c("vm0", "vminf", "card0", "card", "wc")) {
-  for (letter in c("d", "p", "q")) {
-    routine_args[[sprintf("Ormat_C_%spc_%s", letter, family)]] <- c("first", "par", "switch")
-  }
-  routine_args[[sprintf("Ormat_C_rpc_%s", family)]] <- c("count", "par")
+# vector read at indices 0..n-1, a scalar switch, the count of draws, or a grid vector. The
+# routines come from the registration table; their kinds follow from the d/p/q/r letter and the
+# argument count (a p routine's switches are those left over after first, parameter and grid).
+registered_calls <- getDLLRegisteredRoutines("Ormathic")$.Call
+routine_nargs <- vapply(registered_calls, function(r) as.integer(r$numParameters), 0L)
+names(routine_nargs) <- vapply(registered_calls, function(r) r$name, "")
+argument_kinds <- function(routine, nargs) {
+  if (routine == "C_bessel_i") return(c("bessel_x", "bessel_nu", "bessel_scaled"))
+  letter <- substr(sub("^Ormat_C_", "", routine), 1, 1)
+  lead <- if (letter == "r") "count" else "first"
+  if (grepl("^Ormat_C_[dpqr]pc_", routine)) return(c(lead, "par", if (letter != "r") "switch"))
+  grid <- c("angles", "logits")
+  switch(letter,
+    d = c(lead, "par", "par", "switch"),
+    p = c(lead, "par", rep("switch", nargs - 4), grid),
+    q = , r = c(lead, "par", grid)
+  )
 }
+routine_args <- Map(argument_kinds, names(routine_nargs), routine_nargs)
 
 n_ok <- 3L
 angles_ok <- seq(-pi, pi, length.out = 9)
@@ -76,11 +75,8 @@ expected_length <- function(routine, args) {
   length(args[[1]])
 }
 
-test_that("every registered routine is in the bad-input table", {
-  registered <- vapply(getDLLRegisteredRoutines("Ormathic")$.Call, function(r) r$name, "")
-  expect_setequal(names(routine_args), unname(registered))
-  nargs <- vapply(getDLLRegisteredRoutines("Ormathic")$.Call, function(r) r$numParameters, 0)
-  expect_identical(unname(lengths(routine_args[unname(registered)])), as.integer(unname(nargs)))
+test_that("every registered routine has a kind for each of its arguments", {
+  expect_identical(lengths(routine_args), routine_nargs)
 })
 
 # Checks one call against what its argument kind allows; returns the complaints, if any.

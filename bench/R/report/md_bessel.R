@@ -17,3 +17,16 @@ if (!is.null(bes_c)) {
   bc$ours <- fmt_ns(bc$ours); bc$gsl <- fmt_ns(bc$gsl); bc$floor <- fmt_ns(bc$floor)
   table_md(bc)
 }
+if (!is.null(bcpp) && any(bcpp$impl == "dd")) {
+  w("### In C++, per call: the double-double path beside the x87 one")
+  w("")
+  w("Where long double has fewer than 64 significand bits (Apple silicon; forced here with ORMATHIC_FORCE_DOUBLE_DOUBLE), bessel_i takes its logarithms, exponentials and log-gamma in double-double arithmetic (src/extended.h) instead of x87 long double: the same source compiled twice into one benchmark, the same points, the same run (no allocation in the loop).")
+  w("")
+  get_ns <- function(impl, p) { v <- bcpp$ns[bcpp$impl == impl & bcpp$point == p]; if (length(v)) v[1] else NA }
+  pts_dd <- unique(bcpp[bcpp$impl == "dd", c("point", "x", "nu", "region")])
+  x87 <- vapply(pts_dd$point, get_ns, 0, impl = "ours")
+  ddv <- vapply(pts_dd$point, get_ns, 0, impl = "dd")
+  table_md(data.frame(x = signif(pts_dd$x, 6), nu = pts_dd$nu, Region = pts_dd$region,
+                      x87 = fmt_ns(x87), `double-double` = fmt_ns(ddv), `double-double ÷ x87` = fmt_x(ddv / x87),
+                      check.names = FALSE))
+}
