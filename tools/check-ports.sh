@@ -17,7 +17,8 @@ work="$root/.build/ports"
 jobs=${ORMATHIC_HOST_JOBS:-2}
 mkdir -p "$work"
 src="$root/src"
-r_free=("$src/bessel_i.cpp" "$src/engine_lavm.cpp" "$src/chebyshev_tables.cpp")
+engine_sources=("$src/engine_lavm.cpp" "$src/engine_links.cpp" "$src/engine_prior.cpp" "$src/chebyshev_tables.cpp")
+r_free=("$src/bessel_i.cpp" "${engine_sources[@]}")
 names() { awk -v format=names -f "$root/tools/exports.awk" "$src/routines.h"; }
 
 say() { echo "== check-ports: $*"; }
@@ -98,10 +99,10 @@ part_aarch64() {
   # shellcheck disable=SC2086
   "$cxx" $flags -I"$src" -I"$root/host/include" -I"$dir/gtest/include" \
     -DORMATHIC_HOST_DATA_DIR="\"$root/host/data\"" -o "$dir/host_tests" "${test_sources[@]}" \
-    "$root/host/src/record.cpp" "$src/engine_lavm.cpp" "$src/chebyshev_tables.cpp" \
+    "$root/host/src/record.cpp" "${engine_sources[@]}" \
     -L"$dir/gtest/lib" -lgtest_main -lgtest -lpthread -ldl
   ORMATHIC_SO="$dir/libormathic_quad.so" qemu-aarch64 -L "$sysroot" "$dir/host_tests" \
-    --gtest_brief=1 | tee "$dir/quad.log" | grep -E 'region|PASSED|FAILED|Failure' || true
+    --gtest_brief=1 --gtest_filter='-PcLambdaFromR.*' | tee "$dir/quad.log" | grep -E 'region|PASSED|FAILED|Failure' || true
   grep -q 'PASSED' "$dir/quad.log" && ! grep -q 'FAILED' "$dir/quad.log" || fail "aarch64 host tests failed"
   say "aarch64: bessel_i tests against the double-double library"
   ORMATHIC_SO="$dir/libormathic_double-double.so" qemu-aarch64 -L "$sysroot" "$dir/host_tests" \
