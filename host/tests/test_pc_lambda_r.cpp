@@ -24,7 +24,7 @@ TEST(PcLambdaFromR, MatchesTheEngineRate) {
     // distance to the uniform base forms its squared half as k A - k - log I0e(k), where k A - k
     // cancels: its rounding of about eps k is eps k / d^2 relative in d, and so in the rate
     // (d = -log(alpha) / rate, k about 1 / (2 (1 - u)) where that matters). At u = 0.999 that is
-    // some 70 ulps; the two sides differ by about 12 there.
+    // some 140 ulps; the two sides differ by about 12 there.
     std::uint64_t allowed = 4;
     if (selector == 1) {
       const double d = -std::log(r[2]) / r[3];
@@ -35,5 +35,6 @@ TEST(PcLambdaFromR, MatchesTheEngineRate) {
     worst = apart > worst ? apart : worst;
     EXPECT_LE(apart, allowed) << "selector " << selector << " u " << r[1] << " alpha " << r[2]
                               << ": engine " << engine << ", R " << r[3];
+  }
   RecordProperty("max_ulps_apart", std::to_string(worst));
 }
