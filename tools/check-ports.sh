@@ -53,7 +53,10 @@ part_double_double() {
   cmake -S "$root/host" -B "$dir/host" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$dir/host-configure.log" 2>&1 ||
     { cat "$dir/host-configure.log" >&2; return 1; }
   cmake --build "$dir/host" -j "$jobs" >"$dir/host-build.log" 2>&1 || { cat "$dir/host-build.log" >&2; return 1; }
-  ORMATHIC_SO="$so" ctest --test-dir "$dir/host" --output-on-failure -j "$jobs"
+  # R's rates from this build, for the test that holds them to the engine's.
+  Rscript "$root/host/tests/write_pc_lambda_r.R" "$dir/lib" "$dir/pc_lambda_r.tsv"
+  ORMATHIC_SO="$so" ORMATHIC_PC_LAMBDA_R="$dir/pc_lambda_r.tsv" \
+    ctest --test-dir "$dir/host" --output-on-failure -j "$jobs"
   ORMATHIC_SO="$so" "$dir/host/ormathic_host_tests" --gtest_filter='BesselIAccuracy.*' | grep 'region'
 }
 
