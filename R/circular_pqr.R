@@ -29,11 +29,11 @@
   if (any(neg)) {
     e <- .from_cut(hi[neg], lo[neg])
     r <- rho[neg]
-    out[neg] <- ((1 - 2 * r) * e + 2 * r * .e_minus_sin(e)) / (2 * pi)
+    out[neg] <- ((1 - 2 * r) * e + 2 * r * .e_minus_sin(e)) / .two_pi
   }
   if (any(pos)) {
     d <- hi[pos] + lo[pos]
-    out[pos] <- 0.5 + d / (2 * pi) + rho[pos] * sin(d) / pi
+    out[pos] <- 0.5 + d / .two_pi + rho[pos] * sin(d) / .pi_d
   }
   out[is.na(hi)] <- NaN
   out
@@ -48,12 +48,12 @@
   if (any(neg)) {
     e <- .from_cut(hi[neg], lo[neg])
     r <- rho[neg]
-    out[neg] <- atan2((1 - r) * sin(e / 2), (1 + r) * sin(-(hi[neg] + lo[neg]) / 2)) / pi
+    out[neg] <- atan2((1 - r) * sin(e / 2), (1 + r) * sin(-(hi[neg] + lo[neg]) / 2)) / .pi_d
   }
   if (any(pos)) {
     d <- hi[pos] + lo[pos]
     r <- rho[pos]
-    out[pos] <- 0.5 + atan2((1 + r) * sin(d / 2), (1 - r) * cos(d / 2)) / pi
+    out[pos] <- 0.5 + atan2((1 + r) * sin(d / 2), (1 - r) * cos(d / 2)) / .pi_d
   }
   out[is.na(hi)] <- NaN
   out
@@ -92,7 +92,7 @@
 # the quantile is mu + d with d = e - pi (side -1) or pi - e (side +1), L(e - pi) = s <= 1/2.
 .circ_side <- function(p, lower.tail, log.p) {
   if (log.p) {
-    far <- !is.na(p) & p > -log(2)
+    far <- !is.na(p) & p > -.log_2
     s <- exp(p)
     s[far] <- -expm1(p[far])
   } else {
@@ -109,7 +109,7 @@
 
 # mu + d from e in [0, pi] and the side, d = (e - pi) - pi_lo or its negative.
 .circ_from_e <- function(mu, e, side) {
-  d <- (e - pi) - .pi_lo
+  d <- (e - .pi_d) - .pi_lo
   mu + ifelse(side < 0, d, -d)
 }
 
@@ -121,11 +121,11 @@
 # sequences are monotone; they stop when a step no longer moves.
 .card_quantile <- function(mu, s, side, rho) {
   out <- numeric(length(s))
-  cut <- s <= 0.25 - rho / pi
+  cut <- s <= 0.25 - rho / .pi_d
   if (any(cut)) {
     ss <- s[cut]
     r <- rho[cut]
-    e <- pmin(2 * pi * ss / (1 - 2 * r), (12 * pi * ss / r)^(1 / 3), pi)
+    e <- pmin(2 * .pi_d * ss / (1 - 2 * r), (12 * .pi_d * ss / r)^(1 / 3), .pi_d)
     active <- ss > 0 & r > 0
     for (it in seq_len(200L)) {
       if (!any(active)) {
@@ -133,9 +133,9 @@
       }
       ea <- e[active]
       ra <- r[active]
-      g <- ((1 - 2 * ra) * ea + 2 * ra * .e_minus_sin(ea)) / (2 * pi) - ss[active]
+      g <- ((1 - 2 * ra) * ea + 2 * ra * .e_minus_sin(ea)) / .two_pi - ss[active]
       h <- sin(ea / 2)
-      en <- ea - g / ((2 * h * h + (1 - 2 * ra) * cos(ea)) / (2 * pi))
+      en <- ea - g / ((2 * h * h + (1 - 2 * ra) * cos(ea)) / .two_pi)
       moved <- en < ea
       e[active][moved] <- en[moved]
       active[active] <- moved & (ea - en) > 1e-17 * ea
@@ -147,7 +147,7 @@
   if (any(mid)) {
     w <- 0.5 - s[mid]
     r <- rho[mid]
-    t <- 2 * pi * w / (1 + 2 * r)
+    t <- 2 * .pi_d * w / (1 + 2 * r)
     active <- w > 0
     for (it in seq_len(200L)) {
       if (!any(active)) {
@@ -155,8 +155,8 @@
       }
       ta <- t[active]
       ra <- r[active]
-      hv <- (ta + 2 * ra * sin(ta)) / (2 * pi) - w[active]
-      tn <- ta - hv / ((1 + 2 * ra * cos(ta)) / (2 * pi))
+      hv <- (ta + 2 * ra * sin(ta)) / .two_pi - w[active]
+      tn <- ta - hv / ((1 + 2 * ra * cos(ta)) / .two_pi)
       moved <- tn > ta
       t[active][moved] <- tn[moved]
       active[active] <- moved & (tn - ta) > 1e-17 * ta
@@ -173,7 +173,7 @@
 .wc_quantile <- function(mu, s, side, rho) {
   ratio <- (1 - rho) / (1 + rho)
   out <- numeric(length(s))
-  ts <- tan(pi * s)
+  ts <- tan(.pi_d * s)
   cut <- s <= 0.25 & ts <= ratio
   if (any(cut)) {
     e <- 2 * atan(ts[cut] / ratio[cut])
@@ -183,7 +183,7 @@
   mid <- !cut
   if (any(mid)) {
     sm <- s[mid]
-    cot <- ifelse(sm >= 0.25, tan(pi * (0.5 - sm)), 1 / ts[mid])
+    cot <- ifelse(sm >= 0.25, tan(.pi_d * (0.5 - sm)), 1 / ts[mid])
     a <- 2 * atan(cot * ratio[mid])
     out[mid] <- mu[mid] + ifelse(side[mid] < 0, -a, a)
   }
@@ -204,6 +204,45 @@
     bad <- bad | (!is.na(prob) & (if (log.p) prob > 0 else prob < 0 | prob > 1))
   }
   bad
+}
+
+# The drivers of the two laws, one per arity, for checked arguments a = list(q or p, mu, rho)
+# (or list(mu, rho) for r): `lower` is the law's lower-tail kernel, `quantile` its quantile
+# kernel, rho_max the end of rho's range; `atom` marks the wrapped Cauchy point mass at rho = 1.
+.circ_law_p <- function(a, lower, rho_max, lower.tail, log.p, atom = FALSE) {
+  .vcall(.common_length(a), a, function(a) {
+    bad <- .circ_bad(a[[3L]], rho_max, angle = a[[1L]] - a[[2L]])
+    r <- a[[3L]]
+    r[bad] <- NA
+    res <- .circ_p(a[[1L]], a[[2L]], r, lower, lower.tail, log.p, atom)
+    res[bad] <- NaN
+    res
+  })
+}
+
+.circ_law_q <- function(a, quantile, rho_max, lower.tail, log.p) {
+  .vcall(.common_length(a), a, function(a) {
+    .circ_q(a[[1L]], a[[2L]], a[[3L]], quantile, rho_max, lower.tail, log.p, prob = a[[1L]])
+  })
+}
+
+# One uniform per value, drawn chunk by chunk in index order: the stream of runif(n).
+.circ_law_r <- function(n, a, quantile, rho_max) {
+  .vcall(n, a, function(a) {
+    u <- stats::runif(length(a[[1L]]))
+    .circ_q(u, a[[1L]], a[[2L]], quantile, rho_max, TRUE, FALSE)
+  })
+}
+
+.circ_q <- function(p, mu, rho, quantile, rho_max, lower.tail, log.p, prob = NULL) {
+  bad <- .circ_bad(rho, rho_max, angle = mu, prob = prob, log.p = log.p)
+  ok <- !bad & !is.na(p) & !is.na(mu) & !is.na(rho)
+  res <- rep_len(NaN, length(p))
+  if (any(ok)) {
+    sd <- .circ_side(p[ok], lower.tail, log.p)
+    res[ok] <- quantile(mu[ok], sd$s, sd$side, rho[ok])
+  }
+  res
 }
 
 #' Distribution function, quantiles and random values of the cardioid and wrapped Cauchy laws
@@ -267,37 +306,27 @@ NULL
 #' @rdname circular_pqr
 #' @export
 pcardioid <- function(q, mu = 0, rho = 0, lower.tail = TRUE, log.p = FALSE) {
+  like <- .attributes_of(list(q, mu, rho))
   q <- .check_angle(q, "q")
   mu <- .check_angle(mu, "mu")
   rho <- .check_numeric(rho, "rho")
   lower.tail <- .check_flag(lower.tail, "lower.tail")
   log.p <- .check_flag(log.p, "log.p")
-  a <- .recycle(list(q, mu, rho))
-  bad <- .circ_bad(a[[3L]], 0.5, angle = a[[1L]] - a[[2L]])
-  r <- a[[3L]]
-  r[bad] <- NA
-  res <- .circ_p(a[[1L]], a[[2L]], r, .card_lower, lower.tail, log.p)
-  res[bad] <- NaN
-  .finish(res, a)
+  a <- list(q, mu, rho)
+  .finish(.circ_law_p(a, .card_lower, 0.5, lower.tail, log.p), a, like)
 }
 
 #' @rdname circular_pqr
 #' @export
 qcardioid <- function(p, mu = 0, rho = 0, lower.tail = TRUE, log.p = FALSE) {
+  like <- .attributes_of(list(p, mu, rho))
   p <- .check_numeric(p, "p")
   mu <- .check_angle(mu, "mu")
   rho <- .check_numeric(rho, "rho")
   lower.tail <- .check_flag(lower.tail, "lower.tail")
   log.p <- .check_flag(log.p, "log.p")
-  a <- .recycle(list(p, mu, rho))
-  bad <- .circ_bad(a[[3L]], 0.5, angle = a[[2L]], prob = a[[1L]], log.p = log.p)
-  ok <- !bad & !is.na(a[[1L]]) & !is.na(a[[2L]]) & !is.na(a[[3L]])
-  res <- rep_len(NaN, length(a[[1L]]))
-  if (any(ok)) {
-    sd <- .circ_side(a[[1L]][ok], lower.tail, log.p)
-    res[ok] <- .card_quantile(a[[2L]][ok], sd$s, sd$side, a[[3L]][ok])
-  }
-  .finish(res, a)
+  a <- list(p, mu, rho)
+  .finish(.circ_law_q(a, .card_quantile, 0.5, lower.tail, log.p), a, like)
 }
 
 #' @rdname circular_pqr
@@ -306,55 +335,37 @@ rcardioid <- function(n, mu = 0, rho = 0) {
   n <- .check_count(n)
   mu <- .check_angle(mu, "mu")
   rho <- .check_numeric(rho, "rho")
-  a <- .recycle_to(list(mu, rho), n)
-  if (is.null(a)) {
+  a <- list(mu, rho)
+  if (n > 0L && any(lengths(a) == 0L)) {
     return(.na_result(n))
   }
-  u <- stats::runif(n)
-  bad <- .circ_bad(a[[2L]], 0.5, angle = a[[1L]])
-  ok <- !bad & !is.na(a[[1L]]) & !is.na(a[[2L]])
-  res <- rep_len(NaN, n)
-  if (any(ok)) {
-    sd <- .circ_side(u[ok], TRUE, FALSE)
-    res[ok] <- .card_quantile(a[[1L]][ok], sd$s, sd$side, a[[2L]][ok])
-  }
-  .finish(res, a)
+  .finish(.circ_law_r(n, a, .card_quantile, 0.5), a)
 }
 
 #' @rdname circular_pqr
 #' @export
 pwrappedcauchy <- function(q, mu = 0, rho = exp(-1), lower.tail = TRUE, log.p = FALSE) {
+  like <- .attributes_of(list(q, mu, rho))
   q <- .check_angle(q, "q")
   mu <- .check_angle(mu, "mu")
   rho <- .check_numeric(rho, "rho")
   lower.tail <- .check_flag(lower.tail, "lower.tail")
   log.p <- .check_flag(log.p, "log.p")
-  a <- .recycle(list(q, mu, rho))
-  bad <- .circ_bad(a[[3L]], 1, angle = a[[1L]] - a[[2L]])
-  r <- a[[3L]]
-  r[bad] <- NA
-  res <- .circ_p(a[[1L]], a[[2L]], r, .wc_lower, lower.tail, log.p, atom = TRUE)
-  res[bad] <- NaN
-  .finish(res, a)
+  a <- list(q, mu, rho)
+  .finish(.circ_law_p(a, .wc_lower, 1, lower.tail, log.p, atom = TRUE), a, like)
 }
 
 #' @rdname circular_pqr
 #' @export
 qwrappedcauchy <- function(p, mu = 0, rho = exp(-1), lower.tail = TRUE, log.p = FALSE) {
+  like <- .attributes_of(list(p, mu, rho))
   p <- .check_numeric(p, "p")
   mu <- .check_angle(mu, "mu")
   rho <- .check_numeric(rho, "rho")
   lower.tail <- .check_flag(lower.tail, "lower.tail")
   log.p <- .check_flag(log.p, "log.p")
-  a <- .recycle(list(p, mu, rho))
-  bad <- .circ_bad(a[[3L]], 1, angle = a[[2L]], prob = a[[1L]], log.p = log.p)
-  ok <- !bad & !is.na(a[[1L]]) & !is.na(a[[2L]]) & !is.na(a[[3L]])
-  res <- rep_len(NaN, length(a[[1L]]))
-  if (any(ok)) {
-    sd <- .circ_side(a[[1L]][ok], lower.tail, log.p)
-    res[ok] <- .wc_quantile(a[[2L]][ok], sd$s, sd$side, a[[3L]][ok])
-  }
-  .finish(res, a)
+  a <- list(p, mu, rho)
+  .finish(.circ_law_q(a, .wc_quantile, 1, lower.tail, log.p), a, like)
 }
 
 #' @rdname circular_pqr
@@ -363,17 +374,9 @@ rwrappedcauchy <- function(n, mu = 0, rho = exp(-1)) {
   n <- .check_count(n)
   mu <- .check_angle(mu, "mu")
   rho <- .check_numeric(rho, "rho")
-  a <- .recycle_to(list(mu, rho), n)
-  if (is.null(a)) {
+  a <- list(mu, rho)
+  if (n > 0L && any(lengths(a) == 0L)) {
     return(.na_result(n))
   }
-  u <- stats::runif(n)
-  bad <- .circ_bad(a[[2L]], 1, angle = a[[1L]])
-  ok <- !bad & !is.na(a[[1L]]) & !is.na(a[[2L]])
-  res <- rep_len(NaN, n)
-  if (any(ok)) {
-    sd <- .circ_side(u[ok], TRUE, FALSE)
-    res[ok] <- .wc_quantile(a[[1L]][ok], sd$s, sd$side, a[[2L]][ok])
-  }
-  .finish(res, a)
+  .finish(.circ_law_r(n, a, .wc_quantile, 1), a)
 }

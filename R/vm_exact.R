@@ -317,30 +317,6 @@
   out
 }
 
-# 2 pi in three parts, the first two of 30 bits, so that k * part is exact for |k| < 2^22.
-.vmx_2pi <- local({
-  p1 <- round(2 * .grid_pi * 2^27) / 2^27
-  p2 <- round((2 * .grid_pi - p1) * 2^57) / 2^57
-  c(p1, p2, ((2 * .grid_pi - p1) - p2) + 2 * .grid_pi_lo)
-})
-
-# d reduced to about [-pi, pi]: d itself when already there, else d - 2 pi k with the reduction
-# carried out in parts (for |d| < 2.6e7; beyond, the input's own spacing exceeds the reduction
-# error). The caller places the cut.
-.vmx_reduce <- function(d) {
-  out <- d
-  far <- which(!is.na(d) & (d >= .grid_pi | d < -.grid_pi))
-  if (length(far)) {
-    v <- d[far]
-    k <- round(v / (2 * .grid_pi))
-    r <- ((v - k * .vmx_2pi[1L]) - k * .vmx_2pi[2L]) - k * .vmx_2pi[3L]
-    huge <- abs(k) >= 2^22
-    r[huge] <- ((v[huge] + .grid_pi) %% (2 * .grid_pi)) - .grid_pi
-    out[far] <- r
-  }
-  out
-}
-
 # Centred angles y in [-pi, 0] with log F(y) = lt (lt <= log(1/2), NA allowed), by Newton steps
 # on log F from the table's quantile (or the normal law's for large kappa).
 .vmx_solve <- function(lt, kappa, tab) {
@@ -468,25 +444,4 @@
   }
   out[is.na(kappa)] <- kappa[is.na(kappa)]
   out
-}
-
-# theta - mu as the exact functions read it: reduced to [-pi, pi) with wrap (the cut at pi_d,
-# the double below pi, maps to -pi_d), else clamped to [-pi_d, pi_d] with `side` telling which
-# elements lay beyond (-1 below, 1 above). Infinite differences give NaN.
-.vmx_centre <- function(d, wrap) {
-  d[is.infinite(d)] <- NaN
-  side <- integer(length(d))
-  if (wrap) {
-    d <- .vmx_reduce(d)
-    cut <- which(d >= .grid_pi | d < -.grid_pi)
-    d[cut] <- -.grid_pi
-  } else {
-    lo <- which(d < -.grid_pi)
-    hi <- which(d > .grid_pi)
-    side[lo] <- -1L
-    side[hi] <- 1L
-    d[lo] <- -.grid_pi
-    d[hi] <- .grid_pi
-  }
-  list(d = d, side = side)
 }
