@@ -23,12 +23,11 @@
 # it moves the quantile by less than the spacing of doubles).
 
 .pc_dmax_card0 <- 0.5539429748990907  # sqrt(1 - log 2): distance of rho = 1/2 from rho = 0
-.pc_log2 <- 0.6931471805599453
 
 # log(1 - exp(x)) for x <= 0 (NaN passes), each branch where it keeps its digits.
 .log1mexp <- function(x) {
   out <- log1p(-exp(x))
-  near <- which(x > -.pc_log2)
+  near <- which(x > -.log_2)
   out[near] <- log(-expm1(x[near]))
   out
 }
@@ -90,11 +89,11 @@
       # accurate as it is.
       dist <- .(if (family == "vminf") quote(-.log1mexp(s)) else quote(-s))
       pp <- rep.int(0.5, length(s))
-      ll <- l * .pc_log2 / dist
+      ll <- l * .log_2 / dist
       ll <- pmin(pmax(ll, 4.9406564584124654e-324), 1.7976931348623157e308)
       ok <- !is.na(l) & is.finite(l) & l > 0
       ll[!ok] <- l[!ok]
-      big <- which(s > -.pc_log2)
+      big <- which(s > -.log_2)
       pp[big] <- -expm1(s[big])
       ll[big] <- l[big]
       # No tail at all: the upper end of the range, as the lower tail gives it at p = 1.
