@@ -31,13 +31,11 @@
     }
     return(v)
   }
-  if (is.numeric(x) && !is.object(x)) {
-    return(as.double(x))
+  v <- .as_double(x)
+  if (is.null(v)) {
+    .stop(sprintf("'%s' must be a numeric vector", name))
   }
-  if (is.logical(x) && !is.object(x) && all(is.na(x)) && length(x) > 0L) {
-    return(rep_len(NA_real_, length(x)))
-  }
-  .stop(sprintf("'%s' must be a numeric vector", name))
+  v
 }
 
 # theta - mu as every law's distribution function reads it, on the circle cut at -pi: the

@@ -1,17 +1,15 @@
-# The densities of the package's circular laws, from one template: the compiled routine takes
-# (x, mu, parameter, log) and returns the density, and the template adds the conventions (checks
-# naming the user's call, recycling in chunks, NA/NaN and the warning, the attributes of x). Each
-# generated function holds a literal .Call of its own routine (see .routine_call()). `mu_check`
-# names the check of mu: an angle for every law but lavm, whose mu is a shift on the tangent
-# scale. The cardioid and wrapped Cauchy routines screen every element themselves; with
-# `screen`, a negative or infinite concentration is set to NaN here (the von Mises family's
-# routines leave it to the R layer).
+# The densities of the package's laws (here and dvm, dlavm), from the template of .law_fn:
+# the compiled routine takes (x, mu, parameter, log), called on chunks through .vcall; the
+# generated function holds a literal .Call of its own routine (see .routine_call()). The
+# cardioid and wrapped Cauchy routines screen every element themselves; with `screen`, a
+# negative or infinite concentration is set to NaN here (the von Mises family's routines leave
+# that to the R layer).
 .law_density <- function(routine, par, default, mu_check, screen = FALSE) {
   call <- .routine_call(routine, quote(a[[1L]]), quote(a[[2L]]), quote(a[[3L]]), quote(log))
-  run <- bquote(.vcall(.common_length(args), args, function(a) .(call)))
+  run <- bquote(.vcall(.common_length(a), a, function(a) .(call)))
   if (screen) {
-    run <- bquote(if (any(.grid_bad_kappa(PAR))) {
-      .vcall(.common_length(args), args, function(a) {
+    run <- bquote(if (any(.grid_bad_kappa(a[[3L]]))) {
+      .vcall(.common_length(a), a, function(a) {
         r <- .(call)
         r[.grid_bad_kappa(a[[3L]])] <- NaN
         r
@@ -20,22 +18,7 @@
       .(run)
     })
   }
-  f <- bquote(function(x, mu = 0, PAR = .(default), log = FALSE) {
-    like <- .attributes_of(list(x, mu, PAR))
-    x <- .check_angle(x, "x")
-    mu <- .(as.name(mu_check))(mu, "mu")
-    PAR <- .check_numeric(PAR, .(par))
-    log <- .check_flag(log, "log")
-    args <- list(x, mu, PAR)
-    res <- .(run)
-    .finish(res, args, like)
-  })
-  f <- eval(do.call(substitute, list(f, list(PAR = as.name(par)))))
-  # substitute() leaves the names of the formal arguments alone.
-  args <- formals(f)
-  names(args)[3L] <- par
-  formals(f) <- args
-  f
+  .law_fn("x", par, default, mu_check, list(log = FALSE), run)
 }
 
 #' The cardioid distribution

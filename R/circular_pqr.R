@@ -21,42 +21,35 @@
   out
 }
 
-# Lower-tail probability L(d) of the centred cardioid, d = hi + lo in [-pi, pi].
-.card_lower <- function(hi, lo, rho) {
+# Lower-tail probability L(d) of a centred law at d = hi + lo in [-pi, pi], from its form
+# below 0, below(e, d, rho) with e = pi + d the distance from the cut (where L is small), and its
+# form above, above(d, rho). NA in gives NaN.
+.lower_by_side <- function(hi, lo, rho, below, above) {
   out <- numeric(length(hi))
   neg <- !is.na(hi) & hi <= 0
   pos <- !is.na(hi) & !neg
   if (any(neg)) {
-    e <- .from_cut(hi[neg], lo[neg])
-    r <- rho[neg]
-    out[neg] <- ((1 - 2 * r) * e + 2 * r * .e_minus_sin(e)) / .two_pi
+    out[neg] <- below(.from_cut(hi[neg], lo[neg]), hi[neg] + lo[neg], rho[neg])
   }
   if (any(pos)) {
-    d <- hi[pos] + lo[pos]
-    out[pos] <- 0.5 + d / .two_pi + rho[pos] * sin(d) / .pi_d
+    out[pos] <- above(hi[pos] + lo[pos], rho[pos])
   }
   out[is.na(hi)] <- NaN
   out
 }
 
-# Lower-tail probability L(d) of the centred wrapped Cauchy law, d = hi + lo in [-pi, pi]:
-# L = atan(tan(e/2) (1 - rho)/(1 + rho)) / pi for d <= 0 (e = pi + d), 1 - L(-d) above.
+# The cardioid: L = ((1 - 2 rho) e + 2 rho (e - sin e)) / (2 pi) below 0.
+.card_lower <- function(hi, lo, rho) {
+  .lower_by_side(hi, lo, rho,
+                 function(e, d, r) ((1 - 2 * r) * e + 2 * r * .e_minus_sin(e)) / .two_pi,
+                 function(d, r) 0.5 + d / .two_pi + r * sin(d) / .pi_d)
+}
+
+# The wrapped Cauchy law: L = atan(tan(e/2) (1 - rho)/(1 + rho)) / pi below 0, 1 - L(-d) above.
 .wc_lower <- function(hi, lo, rho) {
-  out <- numeric(length(hi))
-  neg <- !is.na(hi) & hi <= 0
-  pos <- !is.na(hi) & !neg
-  if (any(neg)) {
-    e <- .from_cut(hi[neg], lo[neg])
-    r <- rho[neg]
-    out[neg] <- atan2((1 - r) * sin(e / 2), (1 + r) * sin(-(hi[neg] + lo[neg]) / 2)) / .pi_d
-  }
-  if (any(pos)) {
-    d <- hi[pos] + lo[pos]
-    r <- rho[pos]
-    out[pos] <- 0.5 + atan2((1 + r) * sin(d / 2), (1 - r) * cos(d / 2)) / .pi_d
-  }
-  out[is.na(hi)] <- NaN
-  out
+  .lower_by_side(hi, lo, rho,
+                 function(e, d, r) atan2((1 - r) * sin(e / 2), (1 + r) * sin(-d / 2)) / .pi_d,
+                 function(d, r) 0.5 + atan2((1 + r) * sin(d / 2), (1 - r) * cos(d / 2)) / .pi_d)
 }
 
 # Probability of each tail as asked (plain or log), from the lower-tail function `lower`.
@@ -254,7 +247,8 @@
 #' As for [pvm()], the distribution function is that of \eqn{\theta - \mu}{theta - mu} on
 #' \eqn{[-\pi, \pi)}, so \eqn{F(\mu - \pi) = 0}{F(mu - pi) = 0}; the difference is formed and
 #' reduced to that interval exactly (in double-double arithmetic, by the exact \eqn{2\pi}{2 pi}),
-#' so nothing rounds through \eqn{\pi}{pi}. Closed forms, with \eqn{d}{d} the reduced difference
+#' so nothing rounds through \eqn{\pi}{pi}. The cut of the circle is where [pvm()] puts it: a difference that
+#' rounds to \eqn{\pi}{pi} is the lower end, \eqn{F(\mu + \pi) = F(\mu - \pi)}{F(mu + pi) = F(mu - pi)}. Closed forms, with \eqn{d}{d} the reduced difference
 #' and \eqn{e = \pi + d}{e = pi + d}:
 #' \deqn{F_{card}(d) = \frac{(1 - 2\rho)e + 2\rho(e - \sin e)}{2\pi}, \qquad
 #'   F_{wc}(d) = \frac{1}{\pi}\arctan\left(\frac{1 - \rho}{1 + \rho}\tan\frac{e}{2}\right)
@@ -287,7 +281,9 @@
 #' @return A double vector (plain radians for quantiles and random values), the length of the
 #'   longest argument (zero if any has length zero), or `n` for the `r` functions. NA inputs give
 #'   NA and NaN inputs NaN; `rho` outside its range, an infinite angle or a probability outside
-#'   \eqn{[0, 1]} gives NaN with a warning.
+#'   \eqn{[0, 1]} gives NaN with a warning. The p and q functions keep the attributes
+#'   (names, dim, ...) of the first argument of the result's length, as [dnorm()] does; the r
+#'   functions return plain vectors.
 #' @references
 #' Mardia, K. V. and Jupp, P. E. (2000). *Directional Statistics*. Wiley, Section 3.5.
 #' @seealso [dcardioid()], [dwrappedcauchy()], [pvm()], [circ_fit()].
@@ -305,78 +301,28 @@ NULL
 
 #' @rdname circular_pqr
 #' @export
-pcardioid <- function(q, mu = 0, rho = 0, lower.tail = TRUE, log.p = FALSE) {
-  like <- .attributes_of(list(q, mu, rho))
-  q <- .check_angle(q, "q")
-  mu <- .check_angle(mu, "mu")
-  rho <- .check_numeric(rho, "rho")
-  lower.tail <- .check_flag(lower.tail, "lower.tail")
-  log.p <- .check_flag(log.p, "log.p")
-  a <- list(q, mu, rho)
-  .finish(.circ_law_p(a, .card_lower, 0.5, lower.tail, log.p), a, like)
-}
+pcardioid <- .law_fn("q", "rho", 0, ".check_angle", list(lower.tail = TRUE, log.p = FALSE),
+                       quote(.circ_law_p(a, .card_lower, 0.5, lower.tail, log.p)))
 
 #' @rdname circular_pqr
 #' @export
-qcardioid <- function(p, mu = 0, rho = 0, lower.tail = TRUE, log.p = FALSE) {
-  like <- .attributes_of(list(p, mu, rho))
-  p <- .check_numeric(p, "p")
-  mu <- .check_angle(mu, "mu")
-  rho <- .check_numeric(rho, "rho")
-  lower.tail <- .check_flag(lower.tail, "lower.tail")
-  log.p <- .check_flag(log.p, "log.p")
-  a <- list(p, mu, rho)
-  .finish(.circ_law_q(a, .card_quantile, 0.5, lower.tail, log.p), a, like)
-}
+qcardioid <- .law_fn("p", "rho", 0, ".check_angle", list(lower.tail = TRUE, log.p = FALSE),
+                       quote(.circ_law_q(a, .card_quantile, 0.5, lower.tail, log.p)))
 
 #' @rdname circular_pqr
 #' @export
-rcardioid <- function(n, mu = 0, rho = 0) {
-  n <- .check_count(n)
-  mu <- .check_angle(mu, "mu")
-  rho <- .check_numeric(rho, "rho")
-  a <- list(mu, rho)
-  if (n > 0L && any(lengths(a) == 0L)) {
-    return(.na_result(n))
-  }
-  .finish(.circ_law_r(n, a, .card_quantile, 0.5), a)
-}
+rcardioid <- .law_r("rho", 0, ".check_angle", quote(.circ_law_r(n, a, .card_quantile, 0.5)))
 
 #' @rdname circular_pqr
 #' @export
-pwrappedcauchy <- function(q, mu = 0, rho = exp(-1), lower.tail = TRUE, log.p = FALSE) {
-  like <- .attributes_of(list(q, mu, rho))
-  q <- .check_angle(q, "q")
-  mu <- .check_angle(mu, "mu")
-  rho <- .check_numeric(rho, "rho")
-  lower.tail <- .check_flag(lower.tail, "lower.tail")
-  log.p <- .check_flag(log.p, "log.p")
-  a <- list(q, mu, rho)
-  .finish(.circ_law_p(a, .wc_lower, 1, lower.tail, log.p, atom = TRUE), a, like)
-}
+pwrappedcauchy <- .law_fn("q", "rho", quote(exp(-1)), ".check_angle", list(lower.tail = TRUE, log.p = FALSE),
+                            quote(.circ_law_p(a, .wc_lower, 1, lower.tail, log.p, atom = TRUE)))
 
 #' @rdname circular_pqr
 #' @export
-qwrappedcauchy <- function(p, mu = 0, rho = exp(-1), lower.tail = TRUE, log.p = FALSE) {
-  like <- .attributes_of(list(p, mu, rho))
-  p <- .check_numeric(p, "p")
-  mu <- .check_angle(mu, "mu")
-  rho <- .check_numeric(rho, "rho")
-  lower.tail <- .check_flag(lower.tail, "lower.tail")
-  log.p <- .check_flag(log.p, "log.p")
-  a <- list(p, mu, rho)
-  .finish(.circ_law_q(a, .wc_quantile, 1, lower.tail, log.p), a, like)
-}
+qwrappedcauchy <- .law_fn("p", "rho", quote(exp(-1)), ".check_angle", list(lower.tail = TRUE, log.p = FALSE),
+                            quote(.circ_law_q(a, .wc_quantile, 1, lower.tail, log.p)))
 
 #' @rdname circular_pqr
 #' @export
-rwrappedcauchy <- function(n, mu = 0, rho = exp(-1)) {
-  n <- .check_count(n)
-  mu <- .check_angle(mu, "mu")
-  rho <- .check_numeric(rho, "rho")
-  a <- list(mu, rho)
-  if (n > 0L && any(lengths(a) == 0L)) {
-    return(.na_result(n))
-  }
-  .finish(.circ_law_r(n, a, .wc_quantile, 1), a)
-}
+rwrappedcauchy <- .law_r("rho", quote(exp(-1)), ".check_angle", quote(.circ_law_r(n, a, .wc_quantile, 1)))

@@ -298,28 +298,6 @@
 # kappa values that get NaN with a warning: negative or infinite (NA and NaN pass through).
 .grid_bad_kappa <- function(kappa) !is.na(kappa) & (kappa < 0 | is.infinite(kappa))
 
-# Splits the elements by distinct valid kappa and calls fun(idx, grid) for each group; fun
-# returns the values of those elements. Invalid kappa gives NaN, NA/NaN kappa gives NA/NaN.
-.grid_by_kappa <- function(kappa, fun) {
-  out <- rep_len(NaN, length(kappa))
-  ok <- !is.na(kappa) & !.grid_bad_kappa(kappa)
-  if (any(ok)) {
-    which <- .grid_choice()
-    k <- kappa[ok] + 0
-    pos <- which(ok)
-    if (all(k == k[1L])) {
-      # One concentration (a recycled scalar, typically): one group, no split.
-      out[pos] <- fun(pos, .grid_get(kappa[pos[1L]], which))
-    } else {
-      for (grp in split(pos, match(k, k))) {
-        out[grp] <- fun(grp, .grid_get(kappa[grp[1L]], which))
-      }
-    }
-  }
-  out[is.na(kappa)] <- kappa[is.na(kappa)]
-  out
-}
-
 # Linear interpolation of w against the ascending v at x, clamped to the ends, with the
 # arithmetic of the compiled routines (src/grid_interp.h): the table's one interpolation in R,
 # for log probabilities too small to pass to the compiled quantile routines.

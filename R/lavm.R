@@ -52,7 +52,8 @@
 #' that of \eqn{\phi}{phi}, the von Mises distribution function of [pvm()] (exact by default,
 #' with the accuracy stated there; `exact = FALSE` reads the cached table alone, see
 #' [vm_grid()]); it is \eqn{2\pi}{2 pi}-periodic in \eqn{\theta}{theta}, with the circle cut
-#' at \eqn{\pm\pi}{+-pi}. The angle \eqn{\phi}{phi} is formed in double precision; where the
+#' at \eqn{\pm\pi}{+-pi} where [pvm()] cuts it (the angle \eqn{\pi}{pi} is the lower end).
+#' The angle \eqn{\phi}{phi} is formed in double precision; where the
 #' map is steep (near the mode for \eqn{\mu \ne 0}{mu != 0}, about \eqn{\sqrt\kappa}{sqrt(kappa)}
 #' times) its rounding is what limits the relative accuracy. Quantiles lie in
 #' \eqn{[-\pi, \pi]}; the probabilities 0 and 1 give \eqn{-\pi} and \eqn{\pi} (with
@@ -73,7 +74,9 @@
 #'   function and `rlavm` random values: a double vector the length of the longest argument (zero
 #'   if any has length zero), or `n` for `rlavm`. NA inputs give NA and NaN inputs NaN; a `kappa`
 #'   that is negative or infinite, a probability outside \eqn{[0, 1]} or an infinite angle gives
-#'   NaN with a warning.
+#'   NaN with a warning. The d, p and q functions keep the attributes
+#'   (names, dim, ...) of the first argument of the result's length, as [dnorm()] does; the r
+#'   functions return plain vectors.
 #'
 #' @seealso [dvm()], [vm_grid()], [lavm_engine()].
 #' @examples
@@ -92,41 +95,14 @@ dlavm <- .law_density("Ormat_C_dlavm", "kappa", 1, ".check_numeric", screen = TR
 
 #' @rdname lavm
 #' @export
-plavm <- function(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, exact = TRUE) {
-  like <- .attributes_of(list(q, mu, kappa))
-  q <- .check_angle(q, "q")
-  mu <- .check_numeric(mu, "mu")
-  kappa <- .check_numeric(kappa, "kappa")
-  lower.tail <- .check_flag(lower.tail, "lower.tail")
-  log.p <- .check_flag(log.p, "log.p")
-  exact <- .check_flag(exact, "exact")
-  a <- list(q, mu, kappa)
-  .finish(.vm_family_p(.lavm_law, a, lower.tail, log.p, exact), a, like)
-}
+plavm <- .law_fn("q", "kappa", 1, ".check_numeric", list(lower.tail = TRUE, log.p = FALSE, exact = TRUE),
+                 quote(.vm_family_p(.lavm_law, a, lower.tail, log.p, exact)))
 
 #' @rdname lavm
 #' @export
-qlavm <- function(p, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, exact = TRUE) {
-  like <- .attributes_of(list(p, mu, kappa))
-  p <- .check_numeric(p, "p")
-  mu <- .check_numeric(mu, "mu")
-  kappa <- .check_numeric(kappa, "kappa")
-  lower.tail <- .check_flag(lower.tail, "lower.tail")
-  log.p <- .check_flag(log.p, "log.p")
-  exact <- .check_flag(exact, "exact")
-  a <- list(p, mu, kappa)
-  .finish(.vm_family_q(.lavm_law, a, lower.tail, log.p, exact), a, like)
-}
+qlavm <- .law_fn("p", "kappa", 1, ".check_numeric", list(lower.tail = TRUE, log.p = FALSE, exact = TRUE),
+                 quote(.vm_family_q(.lavm_law, a, lower.tail, log.p, exact)))
 
 #' @rdname lavm
 #' @export
-rlavm <- function(n, mu = 0, kappa = 1) {
-  n <- .check_count(n)
-  mu <- .check_numeric(mu, "mu")
-  kappa <- .check_numeric(kappa, "kappa")
-  a <- list(mu, kappa)
-  if (n > 0L && any(lengths(a) == 0L)) {
-    return(.na_result(n))
-  }
-  .finish(.vm_family_r(.lavm_law, n, mu, kappa), a)
-}
+rlavm <- .law_r("kappa", 1, ".check_numeric", quote(.vm_family_r(.lavm_law, n, mu, kappa)))

@@ -24,14 +24,6 @@
 
 .pc_dmax_card0 <- 0.5539429748990907  # sqrt(1 - log 2): distance of rho = 1/2 from rho = 0
 
-# log(1 - exp(x)) for x <= 0 (NaN passes), each branch where it keeps its digits.
-.log1mexp <- function(x) {
-  out <- log1p(-exp(x))
-  near <- which(x > -.log_2)
-  out[near] <- log(-expm1(x[near]))
-  out
-}
-
 # The log of the upper-tail probability of a prior at values x with rates l (one chunk), as an
 # expression spliced into the user-level function, so that each compiled routine it uses
 # appears there in a literal .Call.

@@ -40,13 +40,22 @@
 # bare constant NA (which R types as logical) behaves as NA_real_. Anything else (character,
 # complex, factor, list, TRUE/FALSE, NULL) is an error naming the argument.
 .check_numeric <- function(x, name) {
+  v <- .as_double(x)
+  if (is.null(v)) {
+    .stop(sprintf("'%s' must be a numeric vector", name))
+  }
+  v
+}
+
+# x as a plain double vector by the rules above, or NULL where they refuse it.
+.as_double <- function(x) {
   if (is.numeric(x) && !is.object(x)) {
     return(as.double(x))
   }
   if (is.logical(x) && !is.object(x) && all(is.na(x)) && length(x) > 0L) {
     return(rep_len(NA_real_, length(x)))
   }
-  .stop(sprintf("'%s' must be a numeric vector", name))
+  NULL
 }
 
 # A single TRUE or FALSE (for log, log.p, expon.scaled-like switches); anything else, NA included,
@@ -245,4 +254,13 @@
     attributes(res) <- like
   }
   res
+}
+
+# log(1 - exp(x)) for x <= 0 (NA and NaN pass), each branch where it keeps its digits: the
+# log of the complement of a log probability, for the upper tails of every law.
+.log1mexp <- function(x) {
+  out <- log1p(-exp(x))
+  near <- which(x > -.log_2)
+  out[near] <- log(-expm1(x[near]))
+  out
 }

@@ -38,14 +38,6 @@
   r
 }
 
-# log of 1 - exp(l) for l <= 0, accurate on both sides of log(1/2).
-.vmx_log1mexp <- function(l) {
-  out <- log(-expm1(l))
-  big <- l < -0.6931471805599453
-  out[big] <- log1p(-exp(l[big]))
-  out
-}
-
 # log I0(kappa) - kappa for kappa >= .vmx_big, from the asymptotic series.
 .vmx_log_i0e_big <- function(kappa) {
   -0.5 * (.grid_log_2pi + log(kappa)) + log1p(1 / (8 * kappa) * (1 + 9 / (16 * kappa)))
@@ -311,7 +303,7 @@
   r <- .vmx_lower(-abs(yy), kappa, tab, log.p)
   if (length(pos)) {
     # Above 0 the other tail, which is at most 1/2: 1 - F loses nothing.
-    r[pos] <- if (log.p) .vmx_log1mexp(r[pos]) else 1 - r[pos]
+    r[pos] <- if (log.p) .log1mexp(r[pos]) else 1 - r[pos]
   }
   out[ok] <- r
   out
@@ -400,7 +392,7 @@
   half[is.na(half)] <- FALSE
   lt <- if (log.p) p else log(p)
   if (any(half)) {
-    lt[half] <- if (log.p) .vmx_log1mexp(p[half]) else log1p(-p[half])
+    lt[half] <- if (log.p) .log1mexp(p[half]) else log1p(-p[half])
   }
   y <- .vmx_solve(lt, kappa, tab)
   # The lower half of the centred law serves the smaller tail; the other is its mirror.
@@ -413,7 +405,7 @@
 # (table NULL where kappa >= .vmx_big, whose law needs none, unless `table_big`); with `many`
 # and more than
 # .vmx_many_groups distinct values, calls fun(idx, kappa vector, NULL) once instead. Invalid
-# kappa gives NaN, NA/NaN kappa gives NA/NaN, as .grid_by_kappa.
+# kappa gives NaN, NA/NaN kappa gives NA/NaN.
 # Above this many distinct concentrations the exact functions go table-free.
 .vmx_many_groups <- 4L
 

@@ -194,7 +194,9 @@
 #'   function and `rvm` random values: a double vector the length of the longest argument (zero
 #'   if any has length zero), or `n` for `rvm`. NA inputs give NA and NaN inputs NaN; a `kappa`
 #'   that is negative or infinite, a probability outside \eqn{[0, 1]} or an infinite angle gives
-#'   NaN with a warning.
+#'   NaN with a warning. The d, p and q functions keep the attributes
+#'   (names, dim, ...) of the first argument of the result's length, as [dnorm()] does; the r
+#'   functions return plain vectors.
 #'
 #' @references
 #' Mardia, K. V. and Jupp, P. E. (2000). *Directional Statistics*. Wiley, Section 3.5.
@@ -219,43 +221,15 @@ dvm <- .law_density("Ormat_C_dvm", "kappa", 1, ".check_angle", screen = TRUE)
 
 #' @rdname vonmises
 #' @export
-pvm <- function(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, wrap = TRUE,
-                exact = TRUE) {
-  like <- .attributes_of(list(q, mu, kappa))
-  q <- .check_angle(q, "q")
-  mu <- .check_angle(mu, "mu")
-  kappa <- .check_numeric(kappa, "kappa")
-  lower.tail <- .check_flag(lower.tail, "lower.tail")
-  log.p <- .check_flag(log.p, "log.p")
-  wrap <- .check_flag(wrap, "wrap")
-  exact <- .check_flag(exact, "exact")
-  a <- list(q, mu, kappa)
-  .finish(.vm_family_p(.vm_law, a, lower.tail, log.p, exact, wrap), a, like)
-}
+pvm <- .law_fn("q", "kappa", 1, ".check_angle",
+               list(lower.tail = TRUE, log.p = FALSE, wrap = TRUE, exact = TRUE),
+               quote(.vm_family_p(.vm_law, a, lower.tail, log.p, exact, wrap)))
 
 #' @rdname vonmises
 #' @export
-qvm <- function(p, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, exact = TRUE) {
-  like <- .attributes_of(list(p, mu, kappa))
-  p <- .check_numeric(p, "p")
-  mu <- .check_angle(mu, "mu")
-  kappa <- .check_numeric(kappa, "kappa")
-  lower.tail <- .check_flag(lower.tail, "lower.tail")
-  log.p <- .check_flag(log.p, "log.p")
-  exact <- .check_flag(exact, "exact")
-  a <- list(p, mu, kappa)
-  .finish(.vm_family_q(.vm_law, a, lower.tail, log.p, exact), a, like)
-}
+qvm <- .law_fn("p", "kappa", 1, ".check_angle", list(lower.tail = TRUE, log.p = FALSE, exact = TRUE),
+               quote(.vm_family_q(.vm_law, a, lower.tail, log.p, exact)))
 
 #' @rdname vonmises
 #' @export
-rvm <- function(n, mu = 0, kappa = 1) {
-  n <- .check_count(n)
-  mu <- .check_angle(mu, "mu")
-  kappa <- .check_numeric(kappa, "kappa")
-  a <- list(mu, kappa)
-  if (n > 0L && any(lengths(a) == 0L)) {
-    return(.na_result(n))
-  }
-  .finish(.vm_family_r(.vm_law, n, mu, kappa), a)
-}
+rvm <- .law_r("kappa", 1, ".check_angle", quote(.vm_family_r(.vm_law, n, mu, kappa)))
