@@ -186,7 +186,7 @@
 #' @export
 circ_fit <- function(x, law = c("vm", "lavm", "wrappedcauchy", "cardioid"), bias = FALSE) {
   x <- .check_angle(x, "x")
-  law <- match.arg(law)
+  law <- .match_arg(law, "law")
   bias <- .check_flag(bias, "bias")
   if (anyNA(x) || any(!is.finite(x))) {
     stop(simpleError("'x' has missing or infinite values", call = sys.call()))

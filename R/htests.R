@@ -224,7 +224,7 @@ kuiper_test <- function(x) {
 watson_test <- function(x, law = c("uniform", "vm"), B = 999) {
   dname <- deparse1(substitute(x))
   x <- .check_angle(x, "x")
-  law <- match.arg(law)
+  law <- .match_arg(law, "law")
   B <- .check_count(B, "B")
   x <- .test_angles(x, sys.call())
   n <- length(x)

@@ -58,6 +58,21 @@
   NULL
 }
 
+# match.arg for an argument `name` of the calling user-level function, whose default is the
+# vector of choices: that default gives the first choice, otherwise one exact or partial match.
+# The error names the argument and the user's call (match.arg's own names match.arg).
+.match_arg <- function(arg, name) {
+  choices <- eval(formals(sys.function(sys.parent()))[[name]])
+  if (identical(arg, choices)) {
+    return(choices[[1L]])
+  }
+  i <- if (is.character(arg) && length(arg) == 1L && !is.na(arg)) pmatch(arg, choices) else NA
+  if (is.na(i)) {
+    .stop(sprintf("'%s' should be one of %s", name, paste(dQuote(choices, FALSE), collapse = ", ")))
+  }
+  choices[[i]]
+}
+
 # A single TRUE or FALSE (for log, log.p, expon.scaled-like switches); anything else, NA included,
 # is an error naming the argument.
 .check_flag <- function(x, name) {
