@@ -194,7 +194,7 @@
     bad <- bad | (!is.na(angle) & !is.finite(angle))
   }
   if (!is.null(prob)) {
-    bad <- bad | (!is.na(prob) & (if (log.p) prob > 0 else prob < 0 | prob > 1))
+    bad <- bad | .bad_prob(prob, log.p)
   }
   bad
 }

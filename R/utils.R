@@ -279,3 +279,9 @@
   out[near] <- log(-expm1(x[near]))
   out
 }
+
+# Probabilities outside [0, 1] (or log probabilities above 0): the elements of a quantile
+# function's result that get NaN with the warning, as in base R.
+.bad_prob <- function(p, log.p) {
+  if (log.p) !is.na(p) & p > 0 else !is.na(p) & (p < 0 | p > 1)
+}

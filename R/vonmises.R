@@ -113,11 +113,6 @@
   out
 }
 
-# Probabilities outside [0, 1] (or log probabilities above 0) get NaN, as in base R.
-.bad_prob <- function(p, log.p) {
-  if (log.p) !is.na(p) & p > 0 else !is.na(p) & (p < 0 | p > 1)
-}
-
 #' The von Mises distribution
 #'
 #' Density, distribution function, quantile function and random generation for the von Mises
