@@ -35,5 +35,6 @@ TEST(PcLambdaFromR, MatchesTheEngineRate) {
     worst = apart > worst ? apart : worst;
     EXPECT_LE(apart, allowed) << "selector " << selector << " u " << r[1] << " alpha " << r[2]
                               << ": engine " << engine << ", R " << r[3];
+  }
   RecordProperty("max_ulps_apart", std::to_string(worst));
 }
