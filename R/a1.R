@@ -20,7 +20,7 @@
 # below rounding there (the sums are good to about 1e-15 relative).
 .a1_trap_max <- 25
 .a1_trap_nodes <- local({
-  t <- seq(0, pi, length.out = 73L)
+  t <- seq(0, .pi_d, length.out = 73L)
   w <- rep(1, 73L)
   w[c(1L, 73L)] <- 0.5
   s2 <- sin(t / 2)^2

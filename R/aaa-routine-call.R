@@ -9,3 +9,55 @@
 .routine_call <- function(routine, ...) {
   as.call(c(list(as.name(".Call"), routine), list(...), list(PACKAGE = "Ormathic")))
 }
+
+# The user-level d/p/q and r functions of the package's laws, from one template each. A d/p/q
+# function reads
+#
+#   function(<first>, mu = 0, <par> = <default>, <flag> = <value>, ...) {
+#     like <- .attributes_of(list(<first>, mu, <par>))   # what dnorm keeps, before the checks
+#     <first> <- .check_angle(<first>, "<first>")       # .check_numeric for probabilities p
+#     mu <- <mu_check>(mu, "mu")
+#     <par> <- .check_numeric(<par>, "<par>")
+#     <flag> <- .check_flag(<flag>, "<flag>") ...
+#     a <- list(<first>, mu, <par>)
+#     .finish(<run>, a, like)
+#   }
+#
+# and an r function checks n, mu and <par>, answers a zero-length parameter as rnorm does, and
+# returns .finish(<run>, list(mu, <par>)). `run` is the family's driver call, written with the
+# names above; the checks are made in the generated function itself, so errors and warnings
+# name the user's call. mu_check is ".check_angle", or ".check_numeric" where mu is no angle.
+.law_fn <- function(first, par, default, mu_check, flags, run) {
+  arg <- as.name(first)
+  p <- as.name(par)
+  first_check <- as.name(if (first == "p") ".check_numeric" else ".check_angle")
+  checks <- lapply(names(flags), function(f) bquote(.(as.name(f)) <- .check_flag(.(as.name(f)), .(f))))
+  body <- bquote({
+    like <- .attributes_of(list(.(arg), mu, .(p)))
+    .(arg) <- .(first_check)(.(arg), .(first))
+    mu <- .(as.name(mu_check))(mu, "mu")
+    .(p) <- .check_numeric(.(p), .(par))
+    ..(checks)
+    a <- list(.(arg), mu, .(p))
+    .finish(.(run), a, like)
+  }, splice = TRUE)
+  formals <- c(stats::setNames(list(quote(expr = )), first), list(mu = 0),
+               stats::setNames(list(default), par), flags)
+  as.function(c(formals, body), envir = parent.frame())
+}
+
+.law_r <- function(par, default, mu_check, run) {
+  p <- as.name(par)
+  body <- bquote({
+    n <- .check_count(n)
+    mu <- .(as.name(mu_check))(mu, "mu")
+    .(p) <- .check_numeric(.(p), .(par))
+    a <- list(mu, .(p))
+    if (n > 0L && any(lengths(a) == 0L)) {
+      return(.na_result(n))
+    }
+    .finish(.(run), a)
+  })
+  formals <- c(list(n = quote(expr = ), mu = 0), stats::setNames(list(default), par))
+  as.function(c(formals, body), envir = parent.frame())
+}

@@ -17,9 +17,9 @@
     }
     v <- as.double(v)
     if (units == "degrees") {
-      v <- v / 180 * pi
+      v <- v / 180 * .pi_d
     } else if (units == "hours") {
-      v <- v / 12 * pi
+      v <- v / 12 * .pi_d
     }
     zero <- if (is.null(cp$zero)) 0 else as.double(cp$zero)
     clock <- identical(cp$rotation, "clock")
@@ -31,72 +31,77 @@
     }
     return(v)
   }
-  if (is.numeric(x) && !is.object(x)) {
-    return(as.double(x))
+  v <- .as_double(x)
+  if (is.null(v)) {
+    .stop(sprintf("'%s' must be a numeric vector", name))
   }
-  if (is.logical(x) && !is.object(x) && all(is.na(x)) && length(x) > 0L) {
-    return(rep_len(NA_real_, length(x)))
-  }
-  .stop(sprintf("'%s' must be a numeric vector", name))
+  v
 }
 
-# theta - mu reduced to [-pi, pi) without rounding: the difference is formed exactly as a
-# double-double (hi + lo), and multiples of 2 pi are removed with 2 pi split in three parts
-# (Cody and Waite), the first two exact in products with k < 2^22. Beyond |theta - mu| of about
-# 2.6e7 the reduction is by the double nearest 2 pi. Returns list(hi, lo), NaN where the
-# difference is not finite.
-.twopi_parts <- local({
-  tp <- 2 * pi
-  c1 <- round(tp * 2^27) / 2^27
-  r <- tp - c1
-  c2 <- round(r * 2^57) / 2^57
-  # 2 pi = c1 + c2 + c3 to about 1e-33.
-  c3 <- 2.4492935982947064e-16 + ((tp - c1) - c2)
-  c(c1, c2, c3)
-})
-.pi_lo <- 1.2246467991473532e-16 # pi - the double nearest pi
-
+# theta - mu as every law's distribution function reads it, on the circle cut at -pi: the
+# difference formed exactly as a double-double hi + lo (two-sum). Where hi lies in
+# [-pi_d, pi_d) it is used as it is; otherwise whole turns are removed with 2 pi in three parts
+# (Cody and Waite, exact products for |k| < 2^22; beyond that, about 2.6e7, the input's own
+# spacing exceeds the error of reducing by the double 2 pi). No step adds pi, so nothing of a
+# small difference is rounded away. The cut sits where pvm documents it: a difference whose
+# double part reaches pi_d (the double pi, and whatever rounds to it), or that lies below the
+# true -pi, becomes the lower end -pi_d (lo = 0), so F(mu - pi) and F(mu + pi) are both the
+# law's probability at its lower end. Returns list(hi, lo), NaN where the difference is not
+# finite (NA too: callers restore NA from their inputs).
 .angle_diff <- function(theta, mu) {
-  s <- theta - mu
-  bb <- s - theta
-  lo <- (theta - (s - bb)) + (-mu - bb)
-  hi <- s
-  lo[!is.finite(s)] <- NaN
-  hi[!is.finite(s)] <- NaN
-  k <- round(hi / (2 * pi))
-  far <- !is.na(k) & abs(k) >= 2^22
-  if (any(far)) {
-    hi[far] <- hi[far] %% (2 * pi)
-    lo[far] <- 0
-    k[far] <- round(hi[far] / (2 * pi))
+  hi <- theta - mu
+  bb <- hi - theta
+  lo <- (theta - (hi - bb)) + (-mu - bb)
+  bad <- !is.finite(hi)
+  hi[bad] <- NaN
+  lo[bad] <- NaN
+  far <- which(!bad & (hi >= .pi_d | hi < -.pi_d))
+  if (length(far)) {
+    h <- hi[far]
+    l <- lo[far]
+    k <- round(h / .two_pi)
+    huge <- abs(k) >= 2^22
+    if (any(huge)) {
+      # Past 2^53 turns R's remainder warns of lost accuracy: the angle itself has none left
+      # (its spacing exceeds 2 pi), and what the user asked about is that angle's law.
+      h[huge] <- suppressWarnings(h[huge] %% .two_pi)
+      l[huge] <- 0
+      k[huge] <- round(h[huge] / .two_pi)
+    }
+    tp <- .two_pi_parts
+    h <- h - k * tp[1L]                  # exact: Sterbenz, and k * tp[1] is exact
+    l <- (l - k * tp[2L]) - k * tp[3L]
+    s <- h + l
+    hi[far] <- s
+    lo[far] <- l - (s - h)
   }
-  move <- !is.na(k) & k != 0
-  if (any(move)) {
-    tp <- .twopi_parts
-    km <- k[move]
-    h <- hi[move] - km * tp[1L]          # exact: Sterbenz, and km * tp[1] is exact
-    l <- lo[move] - km * tp[2L]          # exact for |km| < 2^22 up to the rounding of lo
-    l <- l - km * tp[3L]
-    s2 <- h + l
-    l <- l - (s2 - h)
-    hi[move] <- s2
-    lo[move] <- l
-  }
-  # The reduced value may sit just outside [-pi, pi) after rounding k: move it once more.
-  above <- !is.na(hi) & (hi > pi | (hi == pi & lo >= .pi_lo))
-  below <- !is.na(hi) & (hi < -pi | (hi == -pi & lo < -.pi_lo))
-  if (any(above | below)) {
-    sgn <- ifelse(above, -1, 1)[above | below]
-    h <- hi[above | below] + sgn * .twopi_parts[1L]
-    l <- lo[above | below] + sgn * .twopi_parts[2L] + sgn * .twopi_parts[3L]
-    s2 <- h + l
-    hi[above | below] <- s2
-    lo[above | below] <- l - (s2 - h)
-  }
+  cut <- which(!bad & (hi >= .pi_d | hi < -.pi_d | (hi == -.pi_d & lo < -.pi_lo)))
+  hi[cut] <- -.pi_d
+  lo[cut] <- 0
   list(hi = hi, lo = lo)
 }
 
 # pi + d for d = hi + lo in [-pi, 0], the distance from the cut, to double precision.
 .from_cut <- function(hi, lo) {
-  (pi + hi) + (.pi_lo + lo)
+  (.pi_d + hi) + (.pi_lo + lo)
+}
+
+# theta - mu as a double for the von Mises family's distribution function: with `wrap`, the
+# reduction above (side NULL); without, the plain difference clamped to [-pi_d, pi_d], `side`
+# telling which elements lay beyond (-1 below, 1 above, where the probabilities are 0 and 1).
+# Infinite differences give NaN.
+.angle_centre <- function(theta, mu, wrap) {
+  if (wrap) {
+    return(list(d = .angle_diff(theta, mu)$hi, side = NULL))
+  }
+  d <- theta - mu
+  d[is.infinite(d)] <- NaN
+  side <- integer(length(d))
+  lo <- which(d < -.pi_d)
+  hi <- which(d > .pi_d)
+  side[lo] <- -1L
+  side[hi] <- 1L
+  d[lo] <- -.pi_d
+  d[hi] <- .pi_d
+  list(d = d, side = side)
 }

@@ -1,17 +1,24 @@
-# Cardioid and wrapped Cauchy densities. Both compiled routines take (theta, mu, rho, log) and
-# screen every element themselves, so the R side only checks types, recycles and warns.
-.circular_density <- function(routine) {
+# The densities of the package's laws (here and dvm, dlavm), from the template of .law_fn:
+# the compiled routine takes (x, mu, parameter, log), called on chunks through .vcall; the
+# generated function holds a literal .Call of its own routine (see .routine_call()). The
+# cardioid and wrapped Cauchy routines screen every element themselves; with `screen`, a
+# negative or infinite concentration is set to NaN here (the von Mises family's routines leave
+# that to the R layer).
+.law_density <- function(routine, par, default, mu_check, screen = FALSE) {
   call <- .routine_call(routine, quote(a[[1L]]), quote(a[[2L]]), quote(a[[3L]]), quote(log))
-  eval(bquote(function(x, mu = 0, rho = 0, log = FALSE) {
-    like <- .attributes_of(list(x, mu, rho))
-    x <- .check_numeric(x, "x")
-    mu <- .check_numeric(mu, "mu")
-    rho <- .check_numeric(rho, "rho")
-    log <- .check_flag(log, "log")
-    args <- list(x, mu, rho)
-    res <- .vcall(.common_length(args), args, function(a) .(call))
-    .finish(res, args, like)
-  }))
+  run <- bquote(.vcall(.common_length(a), a, function(a) .(call)))
+  if (screen) {
+    run <- bquote(if (any(.grid_bad_kappa(a[[3L]]))) {
+      .vcall(.common_length(a), a, function(a) {
+        r <- .(call)
+        r[.grid_bad_kappa(a[[3L]])] <- NaN
+        r
+      })
+    } else {
+      .(run)
+    })
+  }
+  .law_fn("x", par, default, mu_check, list(log = FALSE), run)
 }
 
 #' The cardioid distribution
@@ -26,8 +33,14 @@
 #' relative accuracy near the zero of the density at \eqn{\rho = 1/2}. `rho = 0` is the uniform
 #' law.
 #'
-#' @param x Vector of angles in radians.
-#' @param mu Location (radians).
+#' Angles (`x`, `mu`) may be objects of class `"circular"` of the package circular (units
+#' radians, degrees or hours, with their zero and rotation); they are read as plain radians
+#' counter-clockwise from the positive x axis, and the result is a plain density. The default
+#' `rho` is that of circular's function of the same name, so a script gives the same values
+#' whichever package was attached last.
+#'
+#' @param x Vector of angles in radians, or an object of class `"circular"` (see Details).
+#' @param mu Location (radians, or an object of class `"circular"`).
 #' @param rho Concentration parameter, in \eqn{[0, 1/2]} for the cardioid and \eqn{[0, 1]} for
 #'   the wrapped Cauchy law.
 #' @param log Logical; if `TRUE` the log density is returned.
@@ -46,7 +59,7 @@
 #' dcardioid(0, rho = 0.5, log = TRUE)          # log(1 / pi)
 #' integrate(dcardioid, -pi, pi, mu = 1, rho = 0.4)$value
 #' @export
-dcardioid <- .circular_density("Ormat_C_dcardioid")
+dcardioid <- .law_density("Ormat_C_dcardioid", "rho", 0, ".check_angle")
 
 #' The wrapped Cauchy distribution
 #'
@@ -59,7 +72,8 @@ dcardioid <- .circular_density("Ormat_C_dcardioid")
 #' evaluated with the denominator written as
 #' \eqn{(1 - \rho)^2 + 4\rho\sin^2(d/2)}{(1 - rho)^2 + 4 rho sin(d/2)^2}, \eqn{d} the difference
 #' \eqn{\theta - \mu} reduced to \eqn{[-\pi, \pi]}. `rho = 0` is the uniform law; `rho = 1` is
-#' the point mass at `mu`, whose density is returned as `Inf` at `mu` and 0 elsewhere.
+#' the point mass at `mu`, whose density is returned as `Inf` at `mu` and 0 elsewhere. Angles
+#' as for [dcardioid()]; the default `rho = exp(-1)` is circular's.
 #'
 #' @inheritParams dcardioid
 #' @inherit dcardioid return
@@ -73,4 +87,4 @@ dcardioid <- .circular_density("Ormat_C_dcardioid")
 #' dwrappedcauchy(1, mu = 1, rho = 0.9, log = TRUE)
 #' integrate(dwrappedcauchy, -pi, pi, mu = 1, rho = 0.5)$value
 #' @export
-dwrappedcauchy <- .circular_density("Ormat_C_dwrappedcauchy")
+dwrappedcauchy <- .law_density("Ormat_C_dwrappedcauchy", "rho", quote(exp(-1)), ".check_angle")

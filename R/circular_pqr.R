@@ -21,42 +21,35 @@
   out
 }
 
-# Lower-tail probability L(d) of the centred cardioid, d = hi + lo in [-pi, pi].
-.card_lower <- function(hi, lo, rho) {
+# Lower-tail probability L(d) of a centred law at d = hi + lo in [-pi, pi], from its form
+# below 0, below(e, d, rho) with e = pi + d the distance from the cut (where L is small), and its
+# form above, above(d, rho). NA in gives NaN.
+.lower_by_side <- function(hi, lo, rho, below, above) {
   out <- numeric(length(hi))
   neg <- !is.na(hi) & hi <= 0
   pos <- !is.na(hi) & !neg
   if (any(neg)) {
-    e <- .from_cut(hi[neg], lo[neg])
-    r <- rho[neg]
-    out[neg] <- ((1 - 2 * r) * e + 2 * r * .e_minus_sin(e)) / (2 * pi)
+    out[neg] <- below(.from_cut(hi[neg], lo[neg]), hi[neg] + lo[neg], rho[neg])
   }
   if (any(pos)) {
-    d <- hi[pos] + lo[pos]
-    out[pos] <- 0.5 + d / (2 * pi) + rho[pos] * sin(d) / pi
+    out[pos] <- above(hi[pos] + lo[pos], rho[pos])
   }
   out[is.na(hi)] <- NaN
   out
 }
 
-# Lower-tail probability L(d) of the centred wrapped Cauchy law, d = hi + lo in [-pi, pi]:
-# L = atan(tan(e/2) (1 - rho)/(1 + rho)) / pi for d <= 0 (e = pi + d), 1 - L(-d) above.
+# The cardioid: L = ((1 - 2 rho) e + 2 rho (e - sin e)) / (2 pi) below 0.
+.card_lower <- function(hi, lo, rho) {
+  .lower_by_side(hi, lo, rho,
+                 function(e, d, r) ((1 - 2 * r) * e + 2 * r * .e_minus_sin(e)) / .two_pi,
+                 function(d, r) 0.5 + d / .two_pi + r * sin(d) / .pi_d)
+}
+
+# The wrapped Cauchy law: L = atan(tan(e/2) (1 - rho)/(1 + rho)) / pi below 0, 1 - L(-d) above.
 .wc_lower <- function(hi, lo, rho) {
-  out <- numeric(length(hi))
-  neg <- !is.na(hi) & hi <= 0
-  pos <- !is.na(hi) & !neg
-  if (any(neg)) {
-    e <- .from_cut(hi[neg], lo[neg])
-    r <- rho[neg]
-    out[neg] <- atan2((1 - r) * sin(e / 2), (1 + r) * sin(-(hi[neg] + lo[neg]) / 2)) / pi
-  }
-  if (any(pos)) {
-    d <- hi[pos] + lo[pos]
-    r <- rho[pos]
-    out[pos] <- 0.5 + atan2((1 + r) * sin(d / 2), (1 - r) * cos(d / 2)) / pi
-  }
-  out[is.na(hi)] <- NaN
-  out
+  .lower_by_side(hi, lo, rho,
+                 function(e, d, r) atan2((1 - r) * sin(e / 2), (1 + r) * sin(-d / 2)) / .pi_d,
+                 function(d, r) 0.5 + atan2((1 + r) * sin(d / 2), (1 - r) * cos(d / 2)) / .pi_d)
 }
 
 # Probability of each tail as asked (plain or log), from the lower-tail function `lower`.
@@ -92,7 +85,7 @@
 # the quantile is mu + d with d = e - pi (side -1) or pi - e (side +1), L(e - pi) = s <= 1/2.
 .circ_side <- function(p, lower.tail, log.p) {
   if (log.p) {
-    far <- !is.na(p) & p > -log(2)
+    far <- !is.na(p) & p > -.log_2
     s <- exp(p)
     s[far] <- -expm1(p[far])
   } else {
@@ -109,7 +102,7 @@
 
 # mu + d from e in [0, pi] and the side, d = (e - pi) - pi_lo or its negative.
 .circ_from_e <- function(mu, e, side) {
-  d <- (e - pi) - .pi_lo
+  d <- (e - .pi_d) - .pi_lo
   mu + ifelse(side < 0, d, -d)
 }
 
@@ -121,11 +114,11 @@
 # sequences are monotone; they stop when a step no longer moves.
 .card_quantile <- function(mu, s, side, rho) {
   out <- numeric(length(s))
-  cut <- s <= 0.25 - rho / pi
+  cut <- s <= 0.25 - rho / .pi_d
   if (any(cut)) {
     ss <- s[cut]
     r <- rho[cut]
-    e <- pmin(2 * pi * ss / (1 - 2 * r), (12 * pi * ss / r)^(1 / 3), pi)
+    e <- pmin(2 * .pi_d * ss / (1 - 2 * r), (12 * .pi_d * ss / r)^(1 / 3), .pi_d)
     active <- ss > 0 & r > 0
     for (it in seq_len(200L)) {
       if (!any(active)) {
@@ -133,9 +126,9 @@
       }
       ea <- e[active]
       ra <- r[active]
-      g <- ((1 - 2 * ra) * ea + 2 * ra * .e_minus_sin(ea)) / (2 * pi) - ss[active]
+      g <- ((1 - 2 * ra) * ea + 2 * ra * .e_minus_sin(ea)) / .two_pi - ss[active]
       h <- sin(ea / 2)
-      en <- ea - g / ((2 * h * h + (1 - 2 * ra) * cos(ea)) / (2 * pi))
+      en <- ea - g / ((2 * h * h + (1 - 2 * ra) * cos(ea)) / .two_pi)
       moved <- en < ea
       e[active][moved] <- en[moved]
       active[active] <- moved & (ea - en) > 1e-17 * ea
@@ -147,7 +140,7 @@
   if (any(mid)) {
     w <- 0.5 - s[mid]
     r <- rho[mid]
-    t <- 2 * pi * w / (1 + 2 * r)
+    t <- 2 * .pi_d * w / (1 + 2 * r)
     active <- w > 0
     for (it in seq_len(200L)) {
       if (!any(active)) {
@@ -155,8 +148,8 @@
       }
       ta <- t[active]
       ra <- r[active]
-      hv <- (ta + 2 * ra * sin(ta)) / (2 * pi) - w[active]
-      tn <- ta - hv / ((1 + 2 * ra * cos(ta)) / (2 * pi))
+      hv <- (ta + 2 * ra * sin(ta)) / .two_pi - w[active]
+      tn <- ta - hv / ((1 + 2 * ra * cos(ta)) / .two_pi)
       moved <- tn > ta
       t[active][moved] <- tn[moved]
       active[active] <- moved & (tn - ta) > 1e-17 * ta
@@ -173,7 +166,7 @@
 .wc_quantile <- function(mu, s, side, rho) {
   ratio <- (1 - rho) / (1 + rho)
   out <- numeric(length(s))
-  ts <- tan(pi * s)
+  ts <- tan(.pi_d * s)
   cut <- s <= 0.25 & ts <= ratio
   if (any(cut)) {
     e <- 2 * atan(ts[cut] / ratio[cut])
@@ -183,7 +176,7 @@
   mid <- !cut
   if (any(mid)) {
     sm <- s[mid]
-    cot <- ifelse(sm >= 0.25, tan(pi * (0.5 - sm)), 1 / ts[mid])
+    cot <- ifelse(sm >= 0.25, tan(.pi_d * (0.5 - sm)), 1 / ts[mid])
     a <- 2 * atan(cot * ratio[mid])
     out[mid] <- mu[mid] + ifelse(side[mid] < 0, -a, a)
   }
@@ -201,9 +194,48 @@
     bad <- bad | (!is.na(angle) & !is.finite(angle))
   }
   if (!is.null(prob)) {
-    bad <- bad | (!is.na(prob) & (if (log.p) prob > 0 else prob < 0 | prob > 1))
+    bad <- bad | .bad_prob(prob, log.p)
   }
   bad
+}
+
+# The drivers of the two laws, one per arity, for checked arguments a = list(q or p, mu, rho)
+# (or list(mu, rho) for r): `lower` is the law's lower-tail kernel, `quantile` its quantile
+# kernel, rho_max the end of rho's range; `atom` marks the wrapped Cauchy point mass at rho = 1.
+.circ_law_p <- function(a, lower, rho_max, lower.tail, log.p, atom = FALSE) {
+  .vcall(.common_length(a), a, function(a) {
+    bad <- .circ_bad(a[[3L]], rho_max, angle = a[[1L]] - a[[2L]])
+    r <- a[[3L]]
+    r[bad] <- NA
+    res <- .circ_p(a[[1L]], a[[2L]], r, lower, lower.tail, log.p, atom)
+    res[bad] <- NaN
+    res
+  })
+}
+
+.circ_law_q <- function(a, quantile, rho_max, lower.tail, log.p) {
+  .vcall(.common_length(a), a, function(a) {
+    .circ_q(a[[1L]], a[[2L]], a[[3L]], quantile, rho_max, lower.tail, log.p, prob = a[[1L]])
+  })
+}
+
+# One uniform per value, drawn chunk by chunk in index order: the stream of runif(n).
+.circ_law_r <- function(n, a, quantile, rho_max) {
+  .vcall(n, a, function(a) {
+    u <- stats::runif(length(a[[1L]]))
+    .circ_q(u, a[[1L]], a[[2L]], quantile, rho_max, TRUE, FALSE)
+  })
+}
+
+.circ_q <- function(p, mu, rho, quantile, rho_max, lower.tail, log.p, prob = NULL) {
+  bad <- .circ_bad(rho, rho_max, angle = mu, prob = prob, log.p = log.p)
+  ok <- !bad & !is.na(p) & !is.na(mu) & !is.na(rho)
+  res <- rep_len(NaN, length(p))
+  if (any(ok)) {
+    sd <- .circ_side(p[ok], lower.tail, log.p)
+    res[ok] <- quantile(mu[ok], sd$s, sd$side, rho[ok])
+  }
+  res
 }
 
 #' Distribution function, quantiles and random values of the cardioid and wrapped Cauchy laws
@@ -215,7 +247,8 @@
 #' As for [pvm()], the distribution function is that of \eqn{\theta - \mu}{theta - mu} on
 #' \eqn{[-\pi, \pi)}, so \eqn{F(\mu - \pi) = 0}{F(mu - pi) = 0}; the difference is formed and
 #' reduced to that interval exactly (in double-double arithmetic, by the exact \eqn{2\pi}{2 pi}),
-#' so nothing rounds through \eqn{\pi}{pi}. Closed forms, with \eqn{d}{d} the reduced difference
+#' so nothing rounds through \eqn{\pi}{pi}. The cut of the circle is where [pvm()] puts it: a difference that
+#' rounds to \eqn{\pi}{pi} is the lower end, \eqn{F(\mu + \pi) = F(\mu - \pi)}{F(mu + pi) = F(mu - pi)}. Closed forms, with \eqn{d}{d} the reduced difference
 #' and \eqn{e = \pi + d}{e = pi + d}:
 #' \deqn{F_{card}(d) = \frac{(1 - 2\rho)e + 2\rho(e - \sin e)}{2\pi}, \qquad
 #'   F_{wc}(d) = \frac{1}{\pi}\arctan\left(\frac{1 - \rho}{1 + \rho}\tan\frac{e}{2}\right)
@@ -248,7 +281,9 @@
 #' @return A double vector (plain radians for quantiles and random values), the length of the
 #'   longest argument (zero if any has length zero), or `n` for the `r` functions. NA inputs give
 #'   NA and NaN inputs NaN; `rho` outside its range, an infinite angle or a probability outside
-#'   \eqn{[0, 1]} gives NaN with a warning.
+#'   \eqn{[0, 1]} gives NaN with a warning. The p and q functions keep the attributes
+#'   (names, dim, ...) of the first argument of the result's length, as [dnorm()] does; the r
+#'   functions return plain vectors.
 #' @references
 #' Mardia, K. V. and Jupp, P. E. (2000). *Directional Statistics*. Wiley, Section 3.5.
 #' @seealso [dcardioid()], [dwrappedcauchy()], [pvm()], [circ_fit()].
@@ -266,114 +301,28 @@ NULL
 
 #' @rdname circular_pqr
 #' @export
-pcardioid <- function(q, mu = 0, rho = 0, lower.tail = TRUE, log.p = FALSE) {
-  q <- .check_angle(q, "q")
-  mu <- .check_angle(mu, "mu")
-  rho <- .check_numeric(rho, "rho")
-  lower.tail <- .check_flag(lower.tail, "lower.tail")
-  log.p <- .check_flag(log.p, "log.p")
-  a <- .recycle(list(q, mu, rho))
-  bad <- .circ_bad(a[[3L]], 0.5, angle = a[[1L]] - a[[2L]])
-  r <- a[[3L]]
-  r[bad] <- NA
-  res <- .circ_p(a[[1L]], a[[2L]], r, .card_lower, lower.tail, log.p)
-  res[bad] <- NaN
-  .finish(res, a)
-}
+pcardioid <- .law_fn("q", "rho", 0, ".check_angle", list(lower.tail = TRUE, log.p = FALSE),
+                       quote(.circ_law_p(a, .card_lower, 0.5, lower.tail, log.p)))
 
 #' @rdname circular_pqr
 #' @export
-qcardioid <- function(p, mu = 0, rho = 0, lower.tail = TRUE, log.p = FALSE) {
-  p <- .check_numeric(p, "p")
-  mu <- .check_angle(mu, "mu")
-  rho <- .check_numeric(rho, "rho")
-  lower.tail <- .check_flag(lower.tail, "lower.tail")
-  log.p <- .check_flag(log.p, "log.p")
-  a <- .recycle(list(p, mu, rho))
-  bad <- .circ_bad(a[[3L]], 0.5, angle = a[[2L]], prob = a[[1L]], log.p = log.p)
-  ok <- !bad & !is.na(a[[1L]]) & !is.na(a[[2L]]) & !is.na(a[[3L]])
-  res <- rep_len(NaN, length(a[[1L]]))
-  if (any(ok)) {
-    sd <- .circ_side(a[[1L]][ok], lower.tail, log.p)
-    res[ok] <- .card_quantile(a[[2L]][ok], sd$s, sd$side, a[[3L]][ok])
-  }
-  .finish(res, a)
-}
+qcardioid <- .law_fn("p", "rho", 0, ".check_angle", list(lower.tail = TRUE, log.p = FALSE),
+                       quote(.circ_law_q(a, .card_quantile, 0.5, lower.tail, log.p)))
 
 #' @rdname circular_pqr
 #' @export
-rcardioid <- function(n, mu = 0, rho = 0) {
-  n <- .check_count(n)
-  mu <- .check_angle(mu, "mu")
-  rho <- .check_numeric(rho, "rho")
-  a <- .recycle_to(list(mu, rho), n)
-  if (is.null(a)) {
-    return(.na_result(n))
-  }
-  u <- stats::runif(n)
-  bad <- .circ_bad(a[[2L]], 0.5, angle = a[[1L]])
-  ok <- !bad & !is.na(a[[1L]]) & !is.na(a[[2L]])
-  res <- rep_len(NaN, n)
-  if (any(ok)) {
-    sd <- .circ_side(u[ok], TRUE, FALSE)
-    res[ok] <- .card_quantile(a[[1L]][ok], sd$s, sd$side, a[[2L]][ok])
-  }
-  .finish(res, a)
-}
+rcardioid <- .law_r("rho", 0, ".check_angle", quote(.circ_law_r(n, a, .card_quantile, 0.5)))
 
 #' @rdname circular_pqr
 #' @export
-pwrappedcauchy <- function(q, mu = 0, rho = exp(-1), lower.tail = TRUE, log.p = FALSE) {
-  q <- .check_angle(q, "q")
-  mu <- .check_angle(mu, "mu")
-  rho <- .check_numeric(rho, "rho")
-  lower.tail <- .check_flag(lower.tail, "lower.tail")
-  log.p <- .check_flag(log.p, "log.p")
-  a <- .recycle(list(q, mu, rho))
-  bad <- .circ_bad(a[[3L]], 1, angle = a[[1L]] - a[[2L]])
-  r <- a[[3L]]
-  r[bad] <- NA
-  res <- .circ_p(a[[1L]], a[[2L]], r, .wc_lower, lower.tail, log.p, atom = TRUE)
-  res[bad] <- NaN
-  .finish(res, a)
-}
+pwrappedcauchy <- .law_fn("q", "rho", quote(exp(-1)), ".check_angle", list(lower.tail = TRUE, log.p = FALSE),
+                            quote(.circ_law_p(a, .wc_lower, 1, lower.tail, log.p, atom = TRUE)))
 
 #' @rdname circular_pqr
 #' @export
-qwrappedcauchy <- function(p, mu = 0, rho = exp(-1), lower.tail = TRUE, log.p = FALSE) {
-  p <- .check_numeric(p, "p")
-  mu <- .check_angle(mu, "mu")
-  rho <- .check_numeric(rho, "rho")
-  lower.tail <- .check_flag(lower.tail, "lower.tail")
-  log.p <- .check_flag(log.p, "log.p")
-  a <- .recycle(list(p, mu, rho))
-  bad <- .circ_bad(a[[3L]], 1, angle = a[[2L]], prob = a[[1L]], log.p = log.p)
-  ok <- !bad & !is.na(a[[1L]]) & !is.na(a[[2L]]) & !is.na(a[[3L]])
-  res <- rep_len(NaN, length(a[[1L]]))
-  if (any(ok)) {
-    sd <- .circ_side(a[[1L]][ok], lower.tail, log.p)
-    res[ok] <- .wc_quantile(a[[2L]][ok], sd$s, sd$side, a[[3L]][ok])
-  }
-  .finish(res, a)
-}
+qwrappedcauchy <- .law_fn("p", "rho", quote(exp(-1)), ".check_angle", list(lower.tail = TRUE, log.p = FALSE),
+                            quote(.circ_law_q(a, .wc_quantile, 1, lower.tail, log.p)))
 
 #' @rdname circular_pqr
 #' @export
-rwrappedcauchy <- function(n, mu = 0, rho = exp(-1)) {
-  n <- .check_count(n)
-  mu <- .check_angle(mu, "mu")
-  rho <- .check_numeric(rho, "rho")
-  a <- .recycle_to(list(mu, rho), n)
-  if (is.null(a)) {
-    return(.na_result(n))
-  }
-  u <- stats::runif(n)
-  bad <- .circ_bad(a[[2L]], 1, angle = a[[1L]])
-  ok <- !bad & !is.na(a[[1L]]) & !is.na(a[[2L]])
-  res <- rep_len(NaN, n)
-  if (any(ok)) {
-    sd <- .circ_side(u[ok], TRUE, FALSE)
-    res[ok] <- .wc_quantile(a[[1L]][ok], sd$s, sd$side, a[[2L]][ok])
-  }
-  .finish(res, a)
-}
+rwrappedcauchy <- .law_r("rho", quote(exp(-1)), ".check_angle", quote(.circ_law_r(n, a, .wc_quantile, 1)))

@@ -61,8 +61,8 @@ lavm_engine <- function() {
 #' @export
 lavm_settings <- function(link = c("tan", "logit", "probit"), prior = c("vminf", "vm0"),
                           u = 0.5, alpha = 0.5, initial.theta = 6, fixed.theta = FALSE) {
-  link <- match.arg(link)
-  prior <- match.arg(prior)
+  link <- .match_arg(link, "link")
+  prior <- .match_arg(prior, "prior")
   # Every refusal names the user's call; the type checks do so themselves.
   me <- sys.call()
   in_unit <- function(v) length(v) == 1L && !is.na(v) && v > 0 && v < 1

@@ -6,11 +6,6 @@
 .law_names <- c(vm = "von Mises", lavm = "lavm", wrappedcauchy = "wrapped Cauchy",
                 cardioid = "cardioid")
 
-# Angle in (-pi, pi].
-.principal <- function(a) {
-  atan2(sin(a), cos(a))
-}
-
 # Log-likelihood, its gradient and Hessian for each law, as functions of par = c(mu, second)
 # and the angles x; `start` gives moment estimates; `lower`/`upper` bound the parameters.
 .fit_models <- list(
@@ -191,7 +186,7 @@
 #' @export
 circ_fit <- function(x, law = c("vm", "lavm", "wrappedcauchy", "cardioid"), bias = FALSE) {
   x <- .check_angle(x, "x")
-  law <- match.arg(law)
+  law <- .match_arg(law, "law")
   bias <- .check_flag(bias, "bias")
   if (anyNA(x) || any(!is.finite(x))) {
     stop(simpleError("'x' has missing or infinite values", call = sys.call()))
@@ -205,7 +200,7 @@ circ_fit <- function(x, law = c("vm", "lavm", "wrappedcauchy", "cardioid"), bias
   fit <- if (law == "vm") .fit_vm(x, bias) else .fit_numeric(x, law)
   par <- fit$par
   if (law != "lavm") {
-    par[1L] <- .principal(par[1L])
+    par[1L] <- .angle_diff(par[1L], 0)$hi
   }
   names(par) <- c("mu", fit$second)
   info <- -fit$hess
@@ -305,14 +300,13 @@ plot.circ_fit <- function(x, bins = 24L, main = NULL, ...) {
     wrappedcauchy = function(a) dwrappedcauchy(a, par[[1L]], par[[2L]]),
     cardioid = function(a) dcardioid(a, par[[1L]], par[[2L]])
   )
-  grid <- seq(-pi, pi, length.out = 721L)
+  grid <- seq(-.pi_d, .pi_d, length.out = 721L)
   f <- dens(grid)
   f[!is.finite(f)] <- NA
-  brk <- seq(-pi, pi, length.out = bins + 1L)
-  a <- .principal(theta)
-  a[a == pi] <- -pi
+  brk <- seq(-.pi_d, .pi_d, length.out = bins + 1L)
+  a <- .angle_diff(theta, 0)$hi
   counts <- tabulate(findInterval(a, brk, rightmost.closed = TRUE), bins)
-  emp <- counts / (n * (2 * pi / bins))
+  emp <- counts / (n * (.two_pi / bins))
   scale <- max(c(f, emp), na.rm = TRUE)
   if (is.null(main)) {
     main <- sprintf("%s: %s", .law_names[[x$law]],
@@ -334,7 +328,7 @@ plot.circ_fit <- function(x, bins = 24L, main = NULL, ...) {
   rf <- sqrt(f / scale)
   graphics::lines(rf * cos(grid), rf * sin(grid), col = "firebrick", lwd = 2)
   # The sample: dots stacked outwards on the circle, ties within 1/200 of a turn piled up.
-  cell <- round(a / (2 * pi / 200))
+  cell <- round(a / (.two_pi / 200))
   stack <- stats::ave(cell, cell, FUN = seq_along)
   rad <- 1.03 + min(0.03, 0.3 / max(stack)) * (stack - 1)
   graphics::points(rad * cos(a), rad * sin(a), pch = 20, cex = 0.6)

@@ -34,10 +34,6 @@
 # pi by 1.22e-16, and the mass of that sliver is kept, so that F at the first double above -pi_d
 # is right to 1e-5 relative even for kappa = 0.
 
-.grid_pi <- 3.141592653589793
-.grid_pi_lo <- 1.2246467991473532e-16 # pi - .grid_pi
-.grid_log_2pi <- 1.8378770664093456
-
 # Accuracy targets of the two grid choices: relative logit error in the tails and absolute error
 # in p, with a margin of about 1.5 over the figures promised in the documentation (the
 # realised error exceeds the local estimate h^2 |l''| / 8 by up to 20%).
@@ -133,19 +129,19 @@
 # log F of the far tail, within a factor of 2: F = f(theta) * R with R between
 # min(theta + pi, 1/g') / 2 and that minimum.
 .grid_far_log_cdf <- function(theta, kappa) {
-  x <- (theta + .grid_pi) + .grid_pi_lo
+  x <- (theta + .pi_d) + .pi_lo
   .grid_logdens(theta, kappa) - log(-kappa * sin(theta) + 1 / x)
 }
 
 # Lower-half nodes with log F there, given the start angle, its log F and the targets.
 .grid_half <- function(kappa, start, log_f_start, targets) {
-  s <- if (kappa > 0) min(.grid_pi, 1 / sqrt(kappa)) else .grid_pi
+  s <- if (kappa > 0) min(.pi_d, 1 / sqrt(kappa)) else .pi_d
   # Pilot grid: logarithmic in the distance x from -pi, logarithmic and uniform near the mode on
   # the scale s, uniform over the half.
-  x0 <- (start + .grid_pi) + .grid_pi_lo
-  px <- exp(seq(log(x0), log(.grid_pi), by = 0.05 * log(10)))
-  pilot <- c(start, (px - .grid_pi_lo) - .grid_pi,
-             -s * 10^seq(-3, log10(.grid_pi / s), by = 0.05),
+  x0 <- (start + .pi_d) + .pi_lo
+  px <- exp(seq(log(x0), log(.pi_d), by = 0.05 * log(10)))
+  pilot <- c(start, (px - .pi_lo) - .pi_d,
+             -s * 10^seq(-3, log10(.pi_d / s), by = 0.05),
              seq(max(start, -40 * s), 0, length.out = 161L),
              seq(start, 0, length.out = 65L), 0)
   pilot <- sort(unique(pilot[pilot >= start & pilot <= 0]))
@@ -162,10 +158,10 @@
   # Cumulative node count, integrated in log x so that the 1/x growth near -pi is exact. The node
   # density sqrt(|l''| / (8 tol)) is formed as a product of square roots, scaled by x first: l''
   # itself overflows for kappa near the largest double.
-  xp <- (pilot + .grid_pi) + .grid_pi_lo
+  xp <- (pilot + .pi_d) + .pi_lo
   du <- log1p(diff(pilot) / xp[-np])
   lx <- sqrt(l1 / (8 * tol)) * xp * sqrt(abs(-kappa * sin(pilot) - l1 * (1 - 2 * f))) +
-    (2 / .grid_pi) * xp
+    (2 / .pi_d) * xp
   cum <- c(0, cumsum(du * (lx[-1L] + lx[-np]) / 2))
   n <- max(8L, ceiling(cum[np]))
   levels <- cum[np] * seq_len(n - 1L) / n
@@ -175,8 +171,8 @@
   low <- levels <= cum[sw]
   nodes <- numeric(n - 1L)
   if (any(low)) {
-    nodes[low] <- (exp(stats::approx(cum[1:sw], log(xp[1:sw]), levels[low], ties = mean)$y) - .grid_pi_lo) -
-      .grid_pi
+    nodes[low] <- (exp(stats::approx(cum[1:sw], log(xp[1:sw]), levels[low], ties = mean)$y) - .pi_lo) -
+      .pi_d
   }
   if (any(!low)) {
     nodes[!low] <- stats::approx(cum[sw:np], pilot[sw:np], levels[!low], ties = mean)$y
@@ -237,25 +233,25 @@
     m <- length(g$angle)
     angle <- 2 * asin(sin(g$angle / 2) * sqrt(.grid_kappa_top / kappa))
     # The ends stay at -pi and pi (their logits are far-tail approximations in any case).
-    angle[c(1L, m)] <- c(-.grid_pi, .grid_pi)
+    angle[c(1L, m)] <- c(-.pi_d, .pi_d)
     return(list(angle = angle, logit = g$logit))
   }
   targets <- .grid_targets[[which]]
   # Where even an upper bound f(theta) * pi of F is below e^-760, F is invisible in double
   # precision: that far tail gets its own few nodes.
   g0 <- .grid_logdens(0, kappa)
-  cut <- 760 - log(2) + g0 + .grid_log_2pi
+  cut <- 760 - .log_2 + g0 + .log_2pi
   if (kappa > 0 && cut / 2 < kappa) {
     start <- -2 * asin(sqrt(cut / 2 / kappa))
-    ratio <- max(1.06, (.grid_pi / -start)^(1 / 200))
-    far <- -(-start) * ratio^seq_len(ceiling(log(.grid_pi / -start) / log(ratio)))
-    far <- c(-.grid_pi, rev(far[far > -.grid_pi]))
+    ratio <- max(1.06, (.pi_d / -start)^(1 / 200))
+    far <- -(-start) * ratio^seq_len(ceiling(log(.pi_d / -start) / log(ratio)))
+    far <- c(-.pi_d, rev(far[far > -.pi_d]))
     far_lf <- .grid_far_log_cdf(far, kappa)
     log_f_start <- .grid_far_log_cdf(start, kappa)
   } else {
     # F at -pi_d is the mass of the sliver below it, where the density is flat.
-    start <- -.grid_pi
-    log_f_start <- .grid_logdens(start, kappa) + log(.grid_pi_lo)
+    start <- -.pi_d
+    log_f_start <- .grid_logdens(start, kappa) + log(.pi_lo)
     far <- far_lf <- numeric(0)
   }
   half <- .grid_half(kappa, start, log_f_start, targets)
@@ -302,25 +298,17 @@
 # kappa values that get NaN with a warning: negative or infinite (NA and NaN pass through).
 .grid_bad_kappa <- function(kappa) !is.na(kappa) & (kappa < 0 | is.infinite(kappa))
 
-# Splits the elements by distinct valid kappa and calls fun(idx, grid) for each group; fun
-# returns the values of those elements. Invalid kappa gives NaN, NA/NaN kappa gives NA/NaN.
-.grid_by_kappa <- function(kappa, fun) {
-  out <- rep_len(NaN, length(kappa))
-  ok <- !is.na(kappa) & !.grid_bad_kappa(kappa)
-  if (any(ok)) {
-    which <- .grid_choice()
-    k <- kappa[ok] + 0
-    pos <- which(ok)
-    if (all(k == k[1L])) {
-      # One concentration (a recycled scalar, typically): one group, no split.
-      out[pos] <- fun(pos, .grid_get(kappa[pos[1L]], which))
-    } else {
-      for (grp in split(pos, match(k, k))) {
-        out[grp] <- fun(grp, .grid_get(kappa[grp[1L]], which))
-      }
-    }
-  }
-  out[is.na(kappa)] <- kappa[is.na(kappa)]
+# Linear interpolation of w against the ascending v at x, clamped to the ends, with the
+# arithmetic of the compiled routines (src/grid_interp.h): the table's one interpolation in R,
+# for log probabilities too small to pass to the compiled quantile routines.
+.grid_interp <- function(x, v, w) {
+  m <- length(v)
+  j <- findInterval(x, v, rightmost.closed = FALSE)
+  j <- pmin(pmax(j, 1L), m - 1L)
+  k <- j + 1L
+  out <- ((w[k] - w[j]) * (x - v[j])) / (v[k] - v[j]) + w[j]
+  out[x <= v[1L]] <- w[1L]
+  out[x >= v[m]] <- w[m]
   out
 }
 

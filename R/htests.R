@@ -26,7 +26,7 @@
   if (v >= 1) {
     return(min(1, sum(2 * (4 * k^2 * v^2 - 1) * exp(-2 * k^2 * v^2))))
   }
-  cdf <- sqrt(2) * pi^2.5 / v^3 * sum(k^2 * exp(-pi^2 * k^2 / (2 * v^2)))
+  cdf <- sqrt(2) * .pi_d^2.5 / v^3 * sum(k^2 * exp(-.pi_d^2 * k^2 / (2 * v^2)))
   max(0, 1 - cdf)
 }
 
@@ -37,12 +37,12 @@
   if (u <= 0) {
     return(1)
   }
-  lambda <- pi * sqrt(u)
+  lambda <- .pi_d * sqrt(u)
   k <- 1:100
   if (lambda >= 1) {
     return(min(1, 2 * sum((-1)^(k - 1) * exp(-2 * k^2 * lambda^2))))
   }
-  cdf <- sqrt(2 * pi) / lambda * sum(exp(-(2 * k - 1)^2 * pi^2 / (8 * lambda^2)))
+  cdf <- sqrt(.two_pi) / lambda * sum(exp(-(2 * k - 1)^2 * .pi_d^2 / (8 * lambda^2)))
   max(0, 1 - cdf)
 }
 
@@ -60,6 +60,12 @@
   u <- apply(u, 2L, sort)
   i <- seq_len(n)
   colSums((u - (2 * i - 1) / (2 * n))^2) - n * (colMeans(u) - 0.5)^2 + 1 / (12 * n)
+}
+
+# The uniform law's distribution function on the circle cut at -pi: angles as fractions of a
+# turn in [0, 1). (The statistics of Kuiper and Watson do not depend on where the cut is.)
+.circle_fraction <- function(x) {
+  (.angle_diff(x, 0)$hi + .pi_d) / .two_pi
 }
 
 # Probability integral transform of angles under von Mises(mu, kappa) on [mu - pi, mu + pi).
@@ -168,7 +174,7 @@ kuiper_test <- function(x) {
   x <- .check_angle(x, "x")
   x <- .test_angles(x, sys.call())
   n <- length(x)
-  u <- sort(x %% (2 * pi)) / (2 * pi)
+  u <- sort(.circle_fraction(x))
   i <- seq_len(n)
   v <- (max(i / n - u) + max(u - (i - 1) / n)) * (sqrt(n) + 0.155 + 0.24 / sqrt(n))
   structure(list(statistic = c(`V*` = v), parameter = c(n = n), p.value = .kuiper_upper(v),
@@ -218,12 +224,12 @@ kuiper_test <- function(x) {
 watson_test <- function(x, law = c("uniform", "vm"), B = 999) {
   dname <- deparse1(substitute(x))
   x <- .check_angle(x, "x")
-  law <- match.arg(law)
+  law <- .match_arg(law, "law")
   B <- .check_count(B, "B")
   x <- .test_angles(x, sys.call())
   n <- length(x)
   if (law == "uniform") {
-    u2 <- .watson_u2((x %% (2 * pi)) / (2 * pi))
+    u2 <- .watson_u2(.circle_fraction(x))
     u2 <- (u2 - 0.1 / n + 0.1 / n^2) * (1 + 0.8 / n)
     return(structure(list(statistic = c(`U2*` = u2), parameter = c(n = n),
                           p.value = .watson_upper(u2),

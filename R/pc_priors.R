@@ -1,7 +1,8 @@
 # Penalised-complexity priors. Each family has four compiled routines with the same shape
 # (d and p: value, lambda, log flag; q: p, lambda, log flag; r: count, lambda), so one factory
-# per letter builds all twenty user-level functions; each gets a literal .Call of its own
-# registered routines (see .routine_call()). The compiled priors answer NaN for NA inputs;
+# per letter builds all twenty user-level functions; each factory is given its routine's name as
+# written (so that grep finds every routine's R caller) and each generated function gets a
+# literal .Call of its own registered routines (see .routine_call()). The compiled priors answer NaN for NA inputs;
 # .finish() turns those back into NA.
 #
 # The compiled routines give lower tails only. An upper tail 1 - F formed from F (or from
@@ -23,22 +24,13 @@
 # it moves the quantile by less than the spacing of doubles).
 
 .pc_dmax_card0 <- 0.5539429748990907  # sqrt(1 - log 2): distance of rho = 1/2 from rho = 0
-.pc_log2 <- 0.6931471805599453
-
-# log(1 - exp(x)) for x <= 0 (NaN passes), each branch where it keeps its digits.
-.log1mexp <- function(x) {
-  out <- log1p(-exp(x))
-  near <- which(x > -.pc_log2)
-  out[near] <- log(-expm1(x[near]))
-  out
-}
 
 # The log of the upper-tail probability of a prior at values x with rates l (one chunk), as an
 # expression spliced into the user-level function, so that each compiled routine it uses
 # appears there in a literal .Call.
-.pc_upper_logp <- function(family) {
-  lower <- .routine_call(paste0("Ormat_C_ppc_", family), quote(x), quote(l), TRUE)
-  at_rate <- .routine_call(paste0("Ormat_C_ppc_", family), quote(x), quote(r), TRUE)
+.pc_upper_logp <- function(family, routine) {
+  lower <- .routine_call(routine, quote(x), quote(l), TRUE)
+  at_rate <- .routine_call(routine, quote(x), quote(r), TRUE)
   card <- .routine_call("Ormat_C_ppc_card", quote(x), quote(r), TRUE)
   body <- switch(family,
     vminf = , card = bquote(.log1mexp(.(lower))),
@@ -76,9 +68,9 @@
 
 # The upper-tail quantile of a prior at log probabilities s (NaN where the request is invalid)
 # with rates l, as an expression spliced like the one above.
-.pc_upper_q <- function(family) {
-  at_half <- .routine_call(paste0("Ormat_C_qpc_", family), quote(pp), quote(ll), FALSE)
-  at_log <- .routine_call(paste0("Ormat_C_qpc_", family), quote(pp), quote(l), TRUE)
+.pc_upper_q <- function(family, routine) {
+  at_half <- .routine_call(routine, quote(pp), quote(ll), FALSE)
+  at_log <- .routine_call(routine, quote(pp), quote(l), TRUE)
   body <- switch(family,
     card0 = , card = bquote({
       pp <- .log1mexp(s)
@@ -90,11 +82,11 @@
       # accurate as it is.
       dist <- .(if (family == "vminf") quote(-.log1mexp(s)) else quote(-s))
       pp <- rep.int(0.5, length(s))
-      ll <- l * .pc_log2 / dist
+      ll <- l * .log_2 / dist
       ll <- pmin(pmax(ll, 4.9406564584124654e-324), 1.7976931348623157e308)
       ok <- !is.na(l) & is.finite(l) & l > 0
       ll[!ok] <- l[!ok]
-      big <- which(s > -.pc_log2)
+      big <- which(s > -.log_2)
       pp[big] <- -expm1(s[big])
       ll[big] <- l[big]
       # No tail at all: the upper end of the range, as the lower tail gives it at p = 1.
@@ -107,8 +99,8 @@
   body
 }
 
-.pc_d <- function(family) {
-  call <- .routine_call(paste0("Ormat_C_dpc_", family), quote(a[[1L]]), quote(a[[2L]]), quote(log))
+.pc_d <- function(routine) {
+  call <- .routine_call(routine, quote(a[[1L]]), quote(a[[2L]]), quote(log))
   eval(bquote(function(x, lambda, log = FALSE) {
     like <- .attributes_of(list(x, lambda))
     x <- .check_numeric(x, "x")
@@ -120,9 +112,9 @@
   }))
 }
 
-.pc_p <- function(family) {
-  call <- .routine_call(paste0("Ormat_C_ppc_", family), quote(a[[1L]]), quote(a[[2L]]), quote(log.p))
-  upper <- .pc_upper_logp(family)
+.pc_p <- function(family, routine) {
+  call <- .routine_call(routine, quote(a[[1L]]), quote(a[[2L]]), quote(log.p))
+  upper <- .pc_upper_logp(family, routine)
   eval(bquote(function(q, lambda, lower.tail = TRUE, log.p = FALSE) {
     like <- .attributes_of(list(q, lambda))
     q <- .check_numeric(q, "q")
@@ -144,9 +136,9 @@
   }))
 }
 
-.pc_q <- function(family) {
-  call <- .routine_call(paste0("Ormat_C_qpc_", family), quote(a[[1L]]), quote(a[[2L]]), quote(log.p))
-  upper <- .pc_upper_q(family)
+.pc_q <- function(family, routine) {
+  call <- .routine_call(routine, quote(a[[1L]]), quote(a[[2L]]), quote(log.p))
+  upper <- .pc_upper_q(family, routine)
   eval(bquote(function(p, lambda, lower.tail = TRUE, log.p = FALSE) {
     like <- .attributes_of(list(p, lambda))
     p <- .check_numeric(p, "p")
@@ -173,8 +165,8 @@
   }))
 }
 
-.pc_r <- function(family) {
-  call <- .routine_call(paste0("Ormat_C_rpc_", family), quote(length(a[[1L]])), quote(a[[1L]]))
+.pc_r <- function(routine) {
+  call <- .routine_call(routine, quote(length(a[[1L]])), quote(a[[1L]]))
   eval(bquote(function(n, lambda) {
     n <- .check_count(n)
     lambda <- .check_numeric(lambda, "lambda")
@@ -246,16 +238,16 @@ NULL
 
 #' @rdname pc_vm0
 #' @export
-dpc_vm0 <- .pc_d("vm0")
+dpc_vm0 <- .pc_d("Ormat_C_dpc_vm0")
 #' @rdname pc_vm0
 #' @export
-ppc_vm0 <- .pc_p("vm0")
+ppc_vm0 <- .pc_p("vm0", "Ormat_C_ppc_vm0")
 #' @rdname pc_vm0
 #' @export
-qpc_vm0 <- .pc_q("vm0")
+qpc_vm0 <- .pc_q("vm0", "Ormat_C_qpc_vm0")
 #' @rdname pc_vm0
 #' @export
-rpc_vm0 <- .pc_r("vm0")
+rpc_vm0 <- .pc_r("Ormat_C_rpc_vm0")
 
 #' PC prior for the von Mises concentration, base model kappa = infinity
 #'
@@ -295,16 +287,16 @@ NULL
 
 #' @rdname pc_vminf
 #' @export
-dpc_vminf <- .pc_d("vminf")
+dpc_vminf <- .pc_d("Ormat_C_dpc_vminf")
 #' @rdname pc_vminf
 #' @export
-ppc_vminf <- .pc_p("vminf")
+ppc_vminf <- .pc_p("vminf", "Ormat_C_ppc_vminf")
 #' @rdname pc_vminf
 #' @export
-qpc_vminf <- .pc_q("vminf")
+qpc_vminf <- .pc_q("vminf", "Ormat_C_qpc_vminf")
 #' @rdname pc_vminf
 #' @export
-rpc_vminf <- .pc_r("vminf")
+rpc_vminf <- .pc_r("Ormat_C_rpc_vminf")
 
 #' PC prior for the cardioid parameter, base model rho = 0
 #'
@@ -341,16 +333,16 @@ NULL
 
 #' @rdname pc_card0
 #' @export
-dpc_card0 <- .pc_d("card0")
+dpc_card0 <- .pc_d("Ormat_C_dpc_card0")
 #' @rdname pc_card0
 #' @export
-ppc_card0 <- .pc_p("card0")
+ppc_card0 <- .pc_p("card0", "Ormat_C_ppc_card0")
 #' @rdname pc_card0
 #' @export
-qpc_card0 <- .pc_q("card0")
+qpc_card0 <- .pc_q("card0", "Ormat_C_qpc_card0")
 #' @rdname pc_card0
 #' @export
-rpc_card0 <- .pc_r("card0")
+rpc_card0 <- .pc_r("Ormat_C_rpc_card0")
 
 #' PC prior for the cardioid parameter, base model rho = 1/2
 #'
@@ -388,16 +380,16 @@ NULL
 
 #' @rdname pc_card
 #' @export
-dpc_card <- .pc_d("card")
+dpc_card <- .pc_d("Ormat_C_dpc_card")
 #' @rdname pc_card
 #' @export
-ppc_card <- .pc_p("card")
+ppc_card <- .pc_p("card", "Ormat_C_ppc_card")
 #' @rdname pc_card
 #' @export
-qpc_card <- .pc_q("card")
+qpc_card <- .pc_q("card", "Ormat_C_qpc_card")
 #' @rdname pc_card
 #' @export
-rpc_card <- .pc_r("card")
+rpc_card <- .pc_r("Ormat_C_rpc_card")
 
 #' PC prior for the wrapped Cauchy parameter
 #'
@@ -431,16 +423,16 @@ NULL
 
 #' @rdname pc_wc
 #' @export
-dpc_wc <- .pc_d("wc")
+dpc_wc <- .pc_d("Ormat_C_dpc_wc")
 #' @rdname pc_wc
 #' @export
-ppc_wc <- .pc_p("wc")
+ppc_wc <- .pc_p("wc", "Ormat_C_ppc_wc")
 #' @rdname pc_wc
 #' @export
-qpc_wc <- .pc_q("wc")
+qpc_wc <- .pc_q("wc", "Ormat_C_qpc_wc")
 #' @rdname pc_wc
 #' @export
-rpc_wc <- .pc_r("wc")
+rpc_wc <- .pc_r("Ormat_C_rpc_wc")
 
 # The distance d(k) = sqrt(k A(k) - log I0(k)) at the k with A(k) = u, written with A(k) replaced
 # by its target u and log I0(k) = k + log I0e(k); the floor keeps the square root away from 0.

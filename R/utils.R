@@ -40,13 +40,37 @@
 # bare constant NA (which R types as logical) behaves as NA_real_. Anything else (character,
 # complex, factor, list, TRUE/FALSE, NULL) is an error naming the argument.
 .check_numeric <- function(x, name) {
+  v <- .as_double(x)
+  if (is.null(v)) {
+    .stop(sprintf("'%s' must be a numeric vector", name))
+  }
+  v
+}
+
+# x as a plain double vector by the rules above, or NULL where they refuse it.
+.as_double <- function(x) {
   if (is.numeric(x) && !is.object(x)) {
     return(as.double(x))
   }
   if (is.logical(x) && !is.object(x) && all(is.na(x)) && length(x) > 0L) {
     return(rep_len(NA_real_, length(x)))
   }
-  .stop(sprintf("'%s' must be a numeric vector", name))
+  NULL
+}
+
+# match.arg for an argument `name` of the calling user-level function, whose default is the
+# vector of choices: that default gives the first choice, otherwise one exact or partial match.
+# The error names the argument and the user's call (match.arg's own names match.arg).
+.match_arg <- function(arg, name) {
+  choices <- eval(formals(sys.function(sys.parent()))[[name]])
+  if (identical(arg, choices)) {
+    return(choices[[1L]])
+  }
+  i <- if (is.character(arg) && length(arg) == 1L && !is.na(arg)) pmatch(arg, choices) else NA
+  if (is.na(i)) {
+    .stop(sprintf("'%s' should be one of %s", name, paste(dQuote(choices, FALSE), collapse = ", ")))
+  }
+  choices[[i]]
 }
 
 # A single TRUE or FALSE (for log, log.p, expon.scaled-like switches); anything else, NA included,
@@ -245,4 +269,19 @@
     attributes(res) <- like
   }
   res
+}
+
+# log(1 - exp(x)) for x <= 0 (NA and NaN pass), each branch where it keeps its digits: the
+# log of the complement of a log probability, for the upper tails of every law.
+.log1mexp <- function(x) {
+  out <- log1p(-exp(x))
+  near <- which(x > -.log_2)
+  out[near] <- log(-expm1(x[near]))
+  out
+}
+
+# Probabilities outside [0, 1] (or log probabilities above 0): the elements of a quantile
+# function's result that get NaN with the warning, as in base R.
+.bad_prob <- function(p, log.p) {
+  if (log.p) !is.na(p) & p > 0 else !is.na(p) & (p < 0 | p > 1)
 }

@@ -38,14 +38,6 @@
   r
 }
 
-# log of 1 - exp(l) for l <= 0, accurate on both sides of log(1/2).
-.vmx_log1mexp <- function(l) {
-  out <- log(-expm1(l))
-  big <- l < -0.6931471805599453
-  out[big] <- log1p(-exp(l[big]))
-  out
-}
-
 # log I0(kappa) - kappa for kappa >= .vmx_big, from the asymptotic series.
 .vmx_log_i0e_big <- function(kappa) {
   -0.5 * (.grid_log_2pi + log(kappa)) + log1p(1 / (8 * kappa) * (1 + 9 / (16 * kappa)))
@@ -311,33 +303,9 @@
   r <- .vmx_lower(-abs(yy), kappa, tab, log.p)
   if (length(pos)) {
     # Above 0 the other tail, which is at most 1/2: 1 - F loses nothing.
-    r[pos] <- if (log.p) .vmx_log1mexp(r[pos]) else 1 - r[pos]
+    r[pos] <- if (log.p) .log1mexp(r[pos]) else 1 - r[pos]
   }
   out[ok] <- r
-  out
-}
-
-# 2 pi in three parts, the first two of 30 bits, so that k * part is exact for |k| < 2^22.
-.vmx_2pi <- local({
-  p1 <- round(2 * .grid_pi * 2^27) / 2^27
-  p2 <- round((2 * .grid_pi - p1) * 2^57) / 2^57
-  c(p1, p2, ((2 * .grid_pi - p1) - p2) + 2 * .grid_pi_lo)
-})
-
-# d reduced to about [-pi, pi]: d itself when already there, else d - 2 pi k with the reduction
-# carried out in parts (for |d| < 2.6e7; beyond, the input's own spacing exceeds the reduction
-# error). The caller places the cut.
-.vmx_reduce <- function(d) {
-  out <- d
-  far <- which(!is.na(d) & (d >= .grid_pi | d < -.grid_pi))
-  if (length(far)) {
-    v <- d[far]
-    k <- round(v / (2 * .grid_pi))
-    r <- ((v - k * .vmx_2pi[1L]) - k * .vmx_2pi[2L]) - k * .vmx_2pi[3L]
-    huge <- abs(k) >= 2^22
-    r[huge] <- ((v[huge] + .grid_pi) %% (2 * .grid_pi)) - .grid_pi
-    out[far] <- r
-  }
   out
 }
 
@@ -424,7 +392,7 @@
   half[is.na(half)] <- FALSE
   lt <- if (log.p) p else log(p)
   if (any(half)) {
-    lt[half] <- if (log.p) .vmx_log1mexp(p[half]) else log1p(-p[half])
+    lt[half] <- if (log.p) .log1mexp(p[half]) else log1p(-p[half])
   }
   y <- .vmx_solve(lt, kappa, tab)
   # The lower half of the centred law serves the smaller tail; the other is its mirror.
@@ -437,7 +405,7 @@
 # (table NULL where kappa >= .vmx_big, whose law needs none, unless `table_big`); with `many`
 # and more than
 # .vmx_many_groups distinct values, calls fun(idx, kappa vector, NULL) once instead. Invalid
-# kappa gives NaN, NA/NaN kappa gives NA/NaN, as .grid_by_kappa.
+# kappa gives NaN, NA/NaN kappa gives NA/NaN.
 # Above this many distinct concentrations the exact functions go table-free.
 .vmx_many_groups <- 4L
 
@@ -468,25 +436,4 @@
   }
   out[is.na(kappa)] <- kappa[is.na(kappa)]
   out
-}
-
-# theta - mu as the exact functions read it: reduced to [-pi, pi) with wrap (the cut at pi_d,
-# the double below pi, maps to -pi_d), else clamped to [-pi_d, pi_d] with `side` telling which
-# elements lay beyond (-1 below, 1 above). Infinite differences give NaN.
-.vmx_centre <- function(d, wrap) {
-  d[is.infinite(d)] <- NaN
-  side <- integer(length(d))
-  if (wrap) {
-    d <- .vmx_reduce(d)
-    cut <- which(d >= .grid_pi | d < -.grid_pi)
-    d[cut] <- -.grid_pi
-  } else {
-    lo <- which(d < -.grid_pi)
-    hi <- which(d > .grid_pi)
-    side[lo] <- -1L
-    side[hi] <- 1L
-    d[lo] <- -.grid_pi
-    d[hi] <- .grid_pi
-  }
-  list(d = d, side = side)
 }

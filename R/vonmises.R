@@ -1,68 +1,116 @@
-# The von Mises law: density from the closed form, distribution function, quantiles and random
-# values from the tabulated distribution function of the centred law (see grid.R).
-#
-# Upper tails use the symmetry of the centred law, 1 - F(d) = F(-d): they read the table at the
-# reflected angle, so a tiny upper-tail probability is read from the accurate lower half of the
-# table instead of being formed as 1 - p.
+# The von Mises family: the von Mises law here and the lavm law (R/lavm.R), whose distribution
+# functions are both that of the centred von Mises law (R/vm_exact.R, exact; R/grid.R, its
+# table) at an angle each law forms in its own way. A law is a list of kernels:
+#   centre(q, mu, wrap)        -> list(d = centred angles, side = NULL, or -1/0/1 for angles
+#                                 beyond +-pi without wrapping (probabilities 0 and 1 there))
+#   uncentre(phi, mu)          -> the law's angles at centred quantiles phi
+#   p_table(q, mu, g, lower.tail, log.p, wrap) -> the compiled interpolation of table g
+#   q_table(p, mu, g, lower)   -> the compiled quantile at plain probabilities of one tail
+#   draw(n, mu, g)             -> the compiled generator
+# and one driver per arity below gives every law its p, q and r, with the conventions in one
+# place (the d functions come from .law_density in R/circular.R). Upper tails use the symmetry of
+# the centred law, 1 - F(d) = F(-d), never 1 - p.
 
-# theta - mu reduced to [-pi, pi) with the operations, in the order, of the compiled routine.
-.vm_wrap <- function(d) {
-  e <- d + .grid_pi
-  (e - floor(e / 6.283185307179586) * 6.283185307179586) - .grid_pi
+.vm_law <- list(
+  centre = function(q, mu, wrap) .angle_centre(q, mu, wrap),
+  uncentre = function(phi, mu) mu + phi,
+  p_table = function(q, mu, g, lower.tail, log.p, wrap) {
+    if (lower.tail) {
+      # The compiled routine wraps when its switch is 0.
+      return(.Call("Ormat_C_pvm", q, mu, if (wrap) 0L else 1L, log.p, g$angle, g$logit,
+                   PACKAGE = "Ormathic"))
+    }
+    # P[Theta > theta] = F(-d): d reduced exactly, so the upper tail keeps its small values; at
+    # the cut (d = -pi) the upper tail is F(pi) = 1.
+    d <- .angle_centre(q, mu, wrap)$d
+    .Call("Ormat_C_pvm", -d, double(length(d)), 1L, log.p, g$angle, g$logit, PACKAGE = "Ormathic")
+  },
+  q_table = function(p, mu, g, lower) {
+    if (lower) {
+      .Call("Ormat_C_qvm", p, mu, g$angle, g$logit, PACKAGE = "Ormathic")
+    } else {
+      mu - .Call("Ormat_C_qvm", p, double(length(p)), g$angle, g$logit, PACKAGE = "Ormathic")
+    }
+  },
+  draw = function(n, mu, g) .Call("Ormat_C_rvm", n, mu, g$angle, g$logit, PACKAGE = "Ormathic")
+)
+
+# The chunk length for .vcall: elements are independent of each other, except that with more
+# than .vmx_many_groups distinct concentrations the exact functions switch to the table-free
+# path, which must be judged on the whole vector (so such calls are not cut).
+.vm_chunk <- function(kappa, exact) {
+  if (!exact || length(kappa) <= 1L || length(unique(kappa)) <= .vmx_many_groups) {
+    return(4096L)
+  }
+  .Machine$integer.max
 }
 
-# Angles of the centred law whose lower-tail probabilities are p (plain or log, <= 1/2 is not
-# required), relative to location 0, plus mu; `reflect` says p is the upper tail. Uses the
-# compiled quantile routine except for log probabilities below e^-700, whose exponential would
-# lose digits or underflow: those are located on the table directly, with the arithmetic of the
-# compiled interpolation.
-.vm_quantile <- function(p, mu, g, lower.tail, log.p) {
-  n <- length(p)
-  zero <- double(n)
-  if (!log.p) {
-    if (lower.tail) {
-      return(.Call("Ormat_C_qvm", p, mu, g$angle, g$logit, PACKAGE = "Ormathic"))
-    }
-    return(mu - .Call("Ormat_C_qvm", p, zero, g$angle, g$logit, PACKAGE = "Ormathic"))
+# Distribution function of a law of the family for checked arguments a = list(q, mu, kappa).
+.vm_family_p <- function(law, a, lower.tail, log.p, exact, wrap = TRUE) {
+  .vcall(.common_length(a), a, function(a) {
+    .vmx_by_kappa(a[[3L]], function(i, kappa, g) {
+      if (!exact && !is.null(g)) {
+        return(law$p_table(a[[1L]][i], a[[2L]][i], g, lower.tail, log.p, wrap))
+      }
+      cd <- law$centre(a[[1L]][i], a[[2L]][i], wrap)
+      out <- .vmx_cdf(cd$d, kappa, g, lower.tail, log.p)
+      if (!is.null(cd$side)) {
+        out[cd$side == (if (lower.tail) -1L else 1L)] <- if (log.p) -Inf else 0
+        out[cd$side == (if (lower.tail) 1L else -1L)] <- if (log.p) 0 else 1
+      }
+      out
+    }, many = exact)
+  }, chunk = .vm_chunk(a[[3L]], exact))
+}
+
+# Quantile function of a law of the family for checked arguments a = list(p, mu, kappa).
+.vm_family_q <- function(law, a, lower.tail, log.p, exact) {
+  .vcall(.common_length(a), a, function(a) {
+    bad <- .bad_prob(a[[1L]], log.p)
+    res <- .vmx_by_kappa(a[[3L]], function(i, kappa, g) {
+      if (!exact && !is.null(g)) {
+        return(.table_quantile(law, a[[1L]][i], a[[2L]][i], g, lower.tail, log.p))
+      }
+      pp <- a[[1L]][i]
+      pp[bad[i]] <- NA
+      law$uncentre(.vmx_quantile(pp, kappa, g, lower.tail, log.p), a[[2L]][i])
+    }, many = exact)
+    res[bad] <- NaN
+    res
+  }, chunk = .vm_chunk(a[[3L]], exact))
+}
+
+# Random values of a law of the family (mu and kappa checked, neither empty unless n is 0). One
+# concentration: the compiled generator, chunk by chunk (one uniform per value, in order, so the
+# stream is that of one call); several: see .grid_draw.
+.vm_family_r <- function(law, n, mu, kappa) {
+  if (length(kappa) == 1L && !is.na(kappa) && !.grid_bad_kappa(kappa)) {
+    g <- .grid_get(kappa)
+    return(.vcall(n, list(mu), function(a) law$draw(length(a[[1L]]), a[[1L]], g)))
   }
-  # A log probability above log(1/2) is passed as its complement, on the other side.
-  far <- !is.na(p) & p > -log(2)
-  near <- !far
-  out <- numeric(n)
-  small <- near & is.finite(p) & p < -700
-  plain <- near & !small
-  same_side <- if (lower.tail) plain else far
-  other_side <- if (lower.tail) far else plain
-  pp <- p
-  pp[plain] <- exp(p[plain])
-  pp[far] <- -expm1(p[far])
-  out[same_side] <- .Call("Ormat_C_qvm", pp[same_side], mu[same_side], g$angle, g$logit,
-                          PACKAGE = "Ormathic")
-  out[other_side] <- mu[other_side] -
-    .Call("Ormat_C_qvm", pp[other_side], zero[other_side], g$angle, g$logit, PACKAGE = "Ormathic")
+  .grid_draw(n, .recycle_to(list(mu, kappa), n), kappa, draw = law$draw,
+             quantile = function(u, mu, g) law$q_table(u, mu, g, TRUE),
+             exact = function(u, mu, kappa) law$uncentre(.vmx_quantile(u, kappa, NULL, TRUE, FALSE), mu))
+}
+
+# The table's quantiles at probabilities given as requested (plain or log, either tail): a log
+# probability above log(1/2) is passed as its complement on the other side; below e^-700, whose
+# exponential would lose digits or underflow, the angle is read off the table directly.
+.table_quantile <- function(law, p, mu, g, lower.tail, log.p) {
+  if (!log.p) {
+    return(law$q_table(p, mu, g, lower.tail))
+  }
+  far <- !is.na(p) & p > -.log_2
+  small <- !far & is.finite(p) & p < -700
+  plain <- !far & !small
+  out <- numeric(length(p))
+  out[plain] <- law$q_table(exp(p[plain]), mu[plain], g, lower.tail)
+  out[far] <- law$q_table(-expm1(p[far]), mu[far], g, !lower.tail)
   if (any(small)) {
     phi <- .grid_interp(p[small], g$logit, g$angle)
-    out[small] <- if (lower.tail) phi + mu[small] else mu[small] - phi
+    out[small] <- law$uncentre(if (lower.tail) phi else -phi, mu[small])
   }
   out
-}
-
-# Linear interpolation of w against the ascending v at x, clamped to the ends, with the
-# arithmetic of the compiled routines.
-.grid_interp <- function(x, v, w) {
-  m <- length(v)
-  j <- findInterval(x, v, rightmost.closed = FALSE)
-  j <- pmin(pmax(j, 1L), m - 1L)
-  k <- j + 1L
-  out <- ((w[k] - w[j]) * (x - v[j])) / (v[k] - v[j]) + w[j]
-  out[x <= v[1L]] <- w[1L]
-  out[x >= v[m]] <- w[m]
-  out
-}
-
-# Probabilities outside [0, 1] (or log probabilities above 0) get NaN, as in base R.
-.bad_prob <- function(p, log.p) {
-  if (log.p) !is.na(p) & p > 0 else !is.na(p) & (p < 0 | p > 1)
 }
 
 #' The von Mises distribution
@@ -123,10 +171,11 @@
 #' value in index order: with the table's quantiles for a few distinct `kappa` (the values the
 #' compiled generator would give), with the exact quantiles of `qvm` for many.
 #'
-#' @param x,q Vector of angles in radians.
+#' @param x,q Vector of angles in radians, or an object of class `"circular"` (package circular:
+#'   units radians, degrees or hours, with its zero and rotation), read as plain radians.
 #' @param p Vector of probabilities.
 #' @param n Number of values; if `length(n) > 1`, the length is taken to be the number required.
-#' @param mu Location (radians).
+#' @param mu Location (radians, or an object of class `"circular"`).
 #' @param kappa Concentration, finite and \eqn{\ge 0}.
 #' @param log,log.p Logical; if `TRUE`, densities and probabilities are given as logs.
 #' @param lower.tail Logical; if `TRUE` (default) probabilities are \eqn{P[\Theta \le \theta]}{P[Theta <= theta]},
@@ -140,7 +189,9 @@
 #'   function and `rvm` random values: a double vector the length of the longest argument (zero
 #'   if any has length zero), or `n` for `rvm`. NA inputs give NA and NaN inputs NaN; a `kappa`
 #'   that is negative or infinite, a probability outside \eqn{[0, 1]} or an infinite angle gives
-#'   NaN with a warning.
+#'   NaN with a warning. The d, p and q functions keep the attributes
+#'   (names, dim, ...) of the first argument of the result's length, as [dnorm()] does; the r
+#'   functions return plain vectors.
 #'
 #' @references
 #' Mardia, K. V. and Jupp, P. E. (2000). *Directional Statistics*. Wiley, Section 3.5.
@@ -161,124 +212,19 @@ NULL
 
 #' @rdname vonmises
 #' @export
-dvm <- function(x, mu = 0, kappa = 1, log = FALSE) {
-  like <- .attributes_of(list(x, mu, kappa))
-  x <- .check_numeric(x, "x")
-  mu <- .check_numeric(mu, "mu")
-  kappa <- .check_numeric(kappa, "kappa")
-  log <- .check_flag(log, "log")
-  args <- list(x, mu, kappa)
-  res <- if (any(.grid_bad_kappa(kappa))) {
-    .vcall(.common_length(args), args, function(a) {
-      r <- .Call("Ormat_C_dvm", a[[1L]], a[[2L]], a[[3L]], log, PACKAGE = "Ormathic")
-      r[.grid_bad_kappa(a[[3L]])] <- NaN
-      r
-    })
-  } else {
-    .vcall(.common_length(args), args, function(a)
-      .Call("Ormat_C_dvm", a[[1L]], a[[2L]], a[[3L]], log, PACKAGE = "Ormathic"))
-  }
-  .finish(res, args, like)
-}
+dvm <- .law_density("Ormat_C_dvm", "kappa", 1, ".check_angle", screen = TRUE)
 
 #' @rdname vonmises
 #' @export
-pvm <- function(q, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, wrap = TRUE,
-                exact = TRUE) {
-  q <- .check_numeric(q, "q")
-  mu <- .check_numeric(mu, "mu")
-  kappa <- .check_numeric(kappa, "kappa")
-  lower.tail <- .check_flag(lower.tail, "lower.tail")
-  log.p <- .check_flag(log.p, "log.p")
-  wrap <- .check_flag(wrap, "wrap")
-  exact <- .check_flag(exact, "exact")
-  a <- .recycle(list(q, mu, kappa))
-  if (!exact) {
-    res <- .pvm_table(a, lower.tail, log.p, wrap)
-    return(.finish(res, a))
-  }
-  res <- .vmx_by_kappa(a[[3L]], function(i, kappa, tab) {
-    cd <- .vmx_centre(a[[1L]][i] - a[[2L]][i], wrap)
-    out <- .vmx_cdf(cd$d, kappa, tab, lower.tail, log.p)
-    # Beyond +-pi without wrapping the probabilities are 0 and 1.
-    below <- cd$side == (if (lower.tail) -1L else 1L)
-    above <- cd$side == (if (lower.tail) 1L else -1L)
-    out[below] <- if (log.p) -Inf else 0
-    out[above] <- if (log.p) 0 else 1
-    out
-  })
-  .finish(res, a)
-}
-
-# The table-only distribution function: the compiled interpolation (kappa >= .vmx_big, which has
-# no table, is answered exactly).
-.pvm_table <- function(a, lower.tail, log.p, wrap) {
-  # The compiled routine wraps when its switch is 0.
-  switch_wrap <- if (wrap) 0L else 1L
-  .vmx_by_kappa(a[[3L]], function(i, kappa, g) {
-    if (is.null(g)) {
-      cd <- .vmx_centre(a[[1L]][i] - a[[2L]][i], wrap)
-      out <- .vmx_cdf(cd$d, kappa, g, lower.tail, log.p)
-      out[cd$side == (if (lower.tail) -1L else 1L)] <- if (log.p) -Inf else 0
-      out[cd$side == (if (lower.tail) 1L else -1L)] <- if (log.p) 0 else 1
-      return(out)
-    }
-    if (lower.tail) {
-      return(.Call("Ormat_C_pvm", a[[1L]][i], a[[2L]][i], switch_wrap, log.p, g$angle, g$logit,
-                   PACKAGE = "Ormathic"))
-    }
-    # P[Theta > theta] = F(-d), d = theta - mu. -d is wrapped by itself: near -pi, where the
-    # upper tail is small, that is exact, whereas negating the wrapped d would carry the rounding
-    # of d + pi near 2 pi. The cut of the circle stays where the lower tail puts it: where d
-    # wraps to -pi the upper tail starts at F(pi) = 1.
-    d <- a[[2L]][i] - a[[1L]][i]
-    if (wrap) {
-      cut <- .vm_wrap(-d) == -.grid_pi
-      d <- .vm_wrap(d)
-      d[which(cut)] <- .grid_pi
-    }
-    .Call("Ormat_C_pvm", d, double(length(i)), 1L, log.p, g$angle, g$logit, PACKAGE = "Ormathic")
-  }, many = FALSE)
-}
+pvm <- .law_fn("q", "kappa", 1, ".check_angle",
+               list(lower.tail = TRUE, log.p = FALSE, wrap = TRUE, exact = TRUE),
+               quote(.vm_family_p(.vm_law, a, lower.tail, log.p, exact, wrap)))
 
 #' @rdname vonmises
 #' @export
-qvm <- function(p, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, exact = TRUE) {
-  p <- .check_numeric(p, "p")
-  mu <- .check_numeric(mu, "mu")
-  kappa <- .check_numeric(kappa, "kappa")
-  lower.tail <- .check_flag(lower.tail, "lower.tail")
-  log.p <- .check_flag(log.p, "log.p")
-  exact <- .check_flag(exact, "exact")
-  a <- .recycle(list(p, mu, kappa))
-  bad <- .bad_prob(a[[1L]], log.p)
-  res <- .vmx_by_kappa(a[[3L]], function(i, kappa, g) {
-    if (exact || is.null(g)) {
-      pp <- a[[1L]][i]
-      pp[bad[i]] <- NA
-      return(a[[2L]][i] + .vmx_quantile(pp, kappa, g, lower.tail, log.p))
-    }
-    .vm_quantile(a[[1L]][i], a[[2L]][i], g, lower.tail, log.p)
-  }, many = exact)
-  res[bad] <- NaN
-  .finish(res, a)
-}
+qvm <- .law_fn("p", "kappa", 1, ".check_angle", list(lower.tail = TRUE, log.p = FALSE, exact = TRUE),
+               quote(.vm_family_q(.vm_law, a, lower.tail, log.p, exact)))
 
 #' @rdname vonmises
 #' @export
-rvm <- function(n, mu = 0, kappa = 1) {
-  n <- .check_count(n)
-  mu <- .check_numeric(mu, "mu")
-  kappa <- .check_numeric(kappa, "kappa")
-  a <- .recycle_to(list(mu, kappa), n)
-  if (is.null(a)) {
-    return(.na_result(n))
-  }
-  res <- .grid_draw(
-    n, a, kappa,
-    draw = function(n, mu, g) .Call("Ormat_C_rvm", n, mu, g$angle, g$logit, PACKAGE = "Ormathic"),
-    quantile = function(u, mu, g) .Call("Ormat_C_qvm", u, mu, g$angle, g$logit, PACKAGE = "Ormathic"),
-    exact = function(u, mu, kappa) qvm(u, mu, kappa)
-  )
-  .finish(res, a)
-}
+rvm <- .law_r("kappa", 1, ".check_angle", quote(.vm_family_r(.vm_law, n, mu, kappa)))

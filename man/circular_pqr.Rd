@@ -43,7 +43,9 @@ otherwise \eqn{P[\Theta > \theta]}{P[Theta > theta]}.}
 A double vector (plain radians for quantiles and random values), the length of the
 longest argument (zero if any has length zero), or \code{n} for the \code{r} functions. NA inputs give
 NA and NaN inputs NaN; \code{rho} outside its range, an infinite angle or a probability outside
-\eqn{[0, 1]} gives NaN with a warning.
+\eqn{[0, 1]} gives NaN with a warning. The p and q functions keep the attributes
+(names, dim, ...) of the first argument of the result's length, as \code{\link[=dnorm]{dnorm()}} does; the r
+functions return plain vectors.
 }
 \description{
 Distribution functions, quantile functions and random generation for the cardioid law
@@ -54,7 +56,8 @@ Distribution functions, quantile functions and random generation for the cardioi
 As for \code{\link[=pvm]{pvm()}}, the distribution function is that of \eqn{\theta - \mu}{theta - mu} on
 \eqn{[-\pi, \pi)}, so \eqn{F(\mu - \pi) = 0}{F(mu - pi) = 0}; the difference is formed and
 reduced to that interval exactly (in double-double arithmetic, by the exact \eqn{2\pi}{2 pi}),
-so nothing rounds through \eqn{\pi}{pi}. Closed forms, with \eqn{d}{d} the reduced difference
+so nothing rounds through \eqn{\pi}{pi}. The cut of the circle is where \code{\link[=pvm]{pvm()}} puts it: a difference that
+rounds to \eqn{\pi}{pi} is the lower end, \eqn{F(\mu + \pi) = F(\mu - \pi)}{F(mu + pi) = F(mu - pi)}. Closed forms, with \eqn{d}{d} the reduced difference
 and \eqn{e = \pi + d}{e = pi + d}:
 \deqn{F_{card}(d) = \frac{(1 - 2\rho)e + 2\rho(e - \sin e)}{2\pi}, \qquad
   F_{wc}(d) = \frac{1}{\pi}\arctan\left(\frac{1 - \rho}{1 + \rho}\tan\frac{e}{2}\right)

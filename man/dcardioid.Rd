@@ -7,9 +7,9 @@
 dcardioid(x, mu = 0, rho = 0, log = FALSE)
 }
 \arguments{
-\item{x}{Vector of angles in radians.}
+\item{x}{Vector of angles in radians, or an object of class \code{"circular"} (see Details).}
 
-\item{mu}{Location (radians).}
+\item{mu}{Location (radians, or an object of class \code{"circular"}).}
 
 \item{rho}{Concentration parameter, in \eqn{[0, 1/2]} for the cardioid and \eqn{[0, 1]} for
 the wrapped Cauchy law.}
@@ -33,6 +33,12 @@ It is evaluated as \eqn{(4\rho\cos^2(d/2) + 1 - 2\rho)/(2\pi)}{(4 rho cos(d/2)^2
 with \eqn{d} the difference \eqn{\theta - \mu} reduced to \eqn{[-\pi, \pi]}, which keeps full
 relative accuracy near the zero of the density at \eqn{\rho = 1/2}. \code{rho = 0} is the uniform
 law.
+
+Angles (\code{x}, \code{mu}) may be objects of class \code{"circular"} of the package circular (units
+radians, degrees or hours, with their zero and rotation); they are read as plain radians
+counter-clockwise from the positive x axis, and the result is a plain density. The default
+\code{rho} is that of circular's function of the same name, so a script gives the same values
+whichever package was attached last.
 }
 \examples{
 dcardioid(c(-pi, 0, pi / 2, pi), mu = 0, rho = 0.25)

@@ -4,12 +4,12 @@
 \alias{dwrappedcauchy}
 \title{The wrapped Cauchy distribution}
 \usage{
-dwrappedcauchy(x, mu = 0, rho = 0, log = FALSE)
+dwrappedcauchy(x, mu = 0, rho = exp(-1), log = FALSE)
 }
 \arguments{
-\item{x}{Vector of angles in radians.}
+\item{x}{Vector of angles in radians, or an object of class \code{"circular"} (see Details).}
 
-\item{mu}{Location (radians).}
+\item{mu}{Location (radians, or an object of class \code{"circular"}).}
 
 \item{rho}{Concentration parameter, in \eqn{[0, 1/2]} for the cardioid and \eqn{[0, 1]} for
 the wrapped Cauchy law.}
@@ -33,7 +33,8 @@ f(theta) = (1 - rho^2) / (2 pi (1 + rho^2 - 2 rho cos(theta - mu))),   0 <= rho 
 evaluated with the denominator written as
 \eqn{(1 - \rho)^2 + 4\rho\sin^2(d/2)}{(1 - rho)^2 + 4 rho sin(d/2)^2}, \eqn{d} the difference
 \eqn{\theta - \mu} reduced to \eqn{[-\pi, \pi]}. \code{rho = 0} is the uniform law; \code{rho = 1} is
-the point mass at \code{mu}, whose density is returned as \code{Inf} at \code{mu} and 0 elsewhere.
+the point mass at \code{mu}, whose density is returned as \code{Inf} at \code{mu} and 0 elsewhere. Angles
+as for \code{\link[=dcardioid]{dcardioid()}}; the default \code{rho = exp(-1)} is circular's.
 }
 \examples{
 dwrappedcauchy(c(-pi, 0, pi / 2, pi), mu = 0, rho = 0.7)

@@ -17,7 +17,8 @@ qlavm(p, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, exact = TRUE)
 rlavm(n, mu = 0, kappa = 1)
 }
 \arguments{
-\item{x, q}{Vector of angles in radians.}
+\item{x, q}{Vector of angles in radians, or an object of class \code{"circular"} (package circular:
+units radians, degrees or hours, with its zero and rotation), read as plain radians.}
 
 \item{mu}{Shift on the tangent-half-angle scale, any finite number.}
 
@@ -40,7 +41,9 @@ to double precision, otherwise the table's interpolation (faster, about 5 digits
 function and \code{rlavm} random values: a double vector the length of the longest argument (zero
 if any has length zero), or \code{n} for \code{rlavm}. NA inputs give NA and NaN inputs NaN; a \code{kappa}
 that is negative or infinite, a probability outside \eqn{[0, 1]} or an infinite angle gives
-NaN with a warning.
+NaN with a warning. The d, p and q functions keep the attributes
+(names, dim, ...) of the first argument of the result's length, as \code{\link[=dnorm]{dnorm()}} does; the r
+functions return plain vectors.
 }
 \description{
 Density, distribution function, quantile function and random generation for the lavm
@@ -58,7 +61,8 @@ The density is the von Mises density at \eqn{\phi = 2\arctan(\tan(\theta/2) - \m
 that of \eqn{\phi}{phi}, the von Mises distribution function of \code{\link[=pvm]{pvm()}} (exact by default,
 with the accuracy stated there; \code{exact = FALSE} reads the cached table alone, see
 \code{\link[=vm_grid]{vm_grid()}}); it is \eqn{2\pi}{2 pi}-periodic in \eqn{\theta}{theta}, with the circle cut
-at \eqn{\pm\pi}{+-pi}. The angle \eqn{\phi}{phi} is formed in double precision; where the
+at \eqn{\pm\pi}{+-pi} where \code{\link[=pvm]{pvm()}} cuts it (the angle \eqn{\pi}{pi} is the lower end).
+The angle \eqn{\phi}{phi} is formed in double precision; where the
 map is steep (near the mode for \eqn{\mu \ne 0}{mu != 0}, about \eqn{\sqrt\kappa}{sqrt(kappa)}
 times) its rounding is what limits the relative accuracy. Quantiles lie in
 \eqn{[-\pi, \pi]}; the probabilities 0 and 1 give \eqn{-\pi} and \eqn{\pi} (with

@@ -25,9 +25,10 @@ qvm(p, mu = 0, kappa = 1, lower.tail = TRUE, log.p = FALSE, exact = TRUE)
 rvm(n, mu = 0, kappa = 1)
 }
 \arguments{
-\item{x, q}{Vector of angles in radians.}
+\item{x, q}{Vector of angles in radians, or an object of class \code{"circular"} (package circular:
+units radians, degrees or hours, with its zero and rotation), read as plain radians.}
 
-\item{mu}{Location (radians).}
+\item{mu}{Location (radians, or an object of class \code{"circular"}).}
 
 \item{kappa}{Concentration, finite and \eqn{\ge 0}.}
 
@@ -51,7 +52,9 @@ to double precision, otherwise the table's interpolation (faster, about 5 digits
 function and \code{rvm} random values: a double vector the length of the longest argument (zero
 if any has length zero), or \code{n} for \code{rvm}. NA inputs give NA and NaN inputs NaN; a \code{kappa}
 that is negative or infinite, a probability outside \eqn{[0, 1]} or an infinite angle gives
-NaN with a warning.
+NaN with a warning. The d, p and q functions keep the attributes
+(names, dim, ...) of the first argument of the result's length, as \code{\link[=dnorm]{dnorm()}} does; the r
+functions return plain vectors.
 }
 \description{
 Density, distribution function, quantile function and random generation for the von Mises

@@ -21,6 +21,9 @@ test_that("both tails within 1e-14 relative of the exact values, on the log scal
   for (law in names(pqr_fns)) {
     f <- pqr_fns[[law]]$p
     s <- pqr_ref[pqr_ref$law == law & pqr_ref$kind == "p", ]
+    # The double pi is the cut of the circle, as in pvm (tested below), not the angle just
+    # short of pi that the references take it for.
+    s <- s[s$x - s$mu != pi, ]
     lower <- s$lower
     upper <- as.numeric(s$upper)
     # The references include tails down to 1e-50 near the cut and angles that need reduction;
@@ -32,6 +35,28 @@ test_that("both tails within 1e-14 relative of the exact values, on the log scal
               1e-14, label = law)
     expect_lt(max(abs(f(s$x, s$mu, s$rho, lower.tail = FALSE, log.p = TRUE) - log(upper)) /
                     pmax(1, abs(log(upper)))), 1e-14, label = law)
+  }
+})
+
+test_that("every law's distribution function cuts the circle where pvm does", {
+  # theta - mu at the double pi, at -pi, and beyond: the double pi and whatever reduces to it
+  # is the lower end -pi, so F(mu - pi) = F(mu + pi) = F(mu + 3 pi), the law's tiny mass
+  # between the true -pi and the double -pi.
+  laws <- list(vm = function(q, mu, ...) pvm(q, mu, 2, ...),
+               lavm = function(q, mu, ...) plavm(q, 0, 2, ...),
+               card = function(q, mu, ...) pcardioid(q, mu, 0.3, ...),
+               wc = function(q, mu, ...) pwrappedcauchy(q, mu, 0.7, ...))
+  for (nm in names(laws)) {
+    f <- laws[[nm]]
+    mu <- if (nm == "lavm") 0 else 1
+    at <- mu + c(-pi, pi, 3 * pi, -3 * pi)
+    low <- f(mu - pi, mu)
+    expect_lt(low, 1e-16, label = nm)
+    expect_identical(f(at[2:3], mu), rep(low, 2), info = nm)
+    expect_identical(f(at[2], mu, lower.tail = FALSE), f(at[1], mu, lower.tail = FALSE), info = nm)
+    expect_equal(f(at[1:2], mu, lower.tail = FALSE), c(1, 1), info = nm)
+    # Just inside the cut, both ends of the law.
+    expect_gt(f(mu + pi * (1 - 2^-50), mu), 1 - 1e-12, label = nm)
   }
 })
 

@@ -33,8 +33,8 @@ test_that("lavm_settings() gives the keys and codes the routine reads", {
 
 test_that("lavm_settings() refuses values the routine would turn into NaN", {
   cases <- list(
-    list(args = list(link = "cauchy"), msg = "'arg' should be one of"),
-    list(args = list(prior = "vm1"), msg = "'arg' should be one of"),
+    list(args = list(link = "cauchy"), msg = "'link' should be one of"),
+    list(args = list(prior = "vm1"), msg = "'prior' should be one of"),
     list(args = list(u = 0), msg = "'u' must be a single number in (0, 1)"),
     list(args = list(u = 1), msg = "'u' must be a single number in (0, 1)"),
     list(args = list(u = NA), msg = "'u' must be a single number in (0, 1)"),
@@ -53,6 +53,7 @@ test_that("lavm_settings() refuses values the routine would turn into NaN", {
   }
   # Every refusal names the user's call, also where the type check refuses.
   for (call in list(quote(lavm_settings(u = 2)), quote(lavm_settings(u = "0.5")),
+                    quote(lavm_settings(link = "cauchy")), quote(lavm_settings(prior = 1)),
                     quote(lavm_settings(alpha = NA)), quote(lavm_settings(initial.theta = "1")))) {
     expect_identical(tryCatch(eval(call), error = conditionCall), call)
   }

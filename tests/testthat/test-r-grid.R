@@ -75,3 +75,24 @@ test_that("vm_grid wants one finite kappa >= 0", {
   }
   expect_error(vm_grid("1"), "'kappa'")
 })
+
+test_that("random values drawn in chunks are the stream of one compiled call", {
+  # 10^4 values span three chunks of .vcall; the compiled generator takes one uniform per value,
+  # so the chunks must continue each other's stream exactly.
+  n <- 10000L
+  g <- vm_grid(3)
+  cases <- list(
+    rvm = list(f = function(n) rvm(n, 0.5, 3),
+               c = function(n) ormat_call("Ormat_C_rvm", n, rep(0.5, n), g$angle, g$logit)),
+    rlavm = list(f = function(n) rlavm(n, -1, 3),
+                 c = function(n) ormat_call("Ormat_C_rlavm", n, rep(-1, n), g$angle, g$logit)),
+    rcardioid = list(f = function(n) rcardioid(n, 1, 0.3),
+                     c = function(n) qcardioid(runif(n), rep(1, n), 0.3))
+  )
+  for (nm in names(cases)) {
+    got <- draws_and_uniforms(cases[[nm]]$f, n)
+    want <- draws_and_uniforms(cases[[nm]]$c, n)
+    expect_identical(got$r, want$r, info = nm)
+    expect_identical(got$after_gen, want$after_gen, info = nm)
+  }
+})
