@@ -48,16 +48,16 @@ conv_table <- local({
     bessel_i = conv_row("math", list(x = 1.5, nu = 0.5), "nu", c(0, 1, 2.5),
                         list(nu = c(-1, Inf)), invalid = "error", na_error = "nu",
                         bare_na = FALSE),
-    vm_grid = conv_row("setting", list(kappa = 2), bad = list(kappa = c(-1, Inf)),
+    vm_grid = conv_row("setting", list(kappa = 2), "kappa", bad = list(kappa = c(-1, Inf)),
                        invalid = "error"),
-    lavm_settings = conv_row("setting", list(u = 0.5, alpha = 0.5, initial.theta = 6),
+    lavm_settings = conv_row("setting", list(u = 0.5, alpha = 0.5, initial.theta = 6), "u",
                              bad = list(u = c(0, 2), alpha = 2, initial.theta = c(NA, Inf)),
                              invalid = "error"),
-    rayleigh_test = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3), mu = 0.2),
+    rayleigh_test = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3), mu = 0.2), "x",
                              angles = c("x", "mu")),
-    kuiper_test = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3)), angles = "x"),
-    watson_test = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3), B = 9), angles = "x"),
-    circ_fit = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3, 0.4)), angles = "x")
+    kuiper_test = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3)), "x", angles = "x"),
+    watson_test = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3), B = 9), "x", angles = "x"),
+    circ_fit = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3, 0.4)), "x", angles = "x")
   )
   # The cardioid and wrapped Cauchy laws: rho's valid range differs.
   for (law in list(list("cardioid", 0.3, c(0, 0.2, 0.45), c(-0.1, 0.6, Inf)),
@@ -77,7 +77,7 @@ conv_table <- local({
       list(rho = law[[4L]], mu = Inf), angles = "mu")
   }
   for (s in c("circ_mean", "circ_rbar", "circ_var", "circ_sd")) {
-    tab[[s]] <- conv_row("sample", list(x = c(0.1, 0.5, 2)), angles = "x")
+    tab[[s]] <- conv_row("sample", list(x = c(0.1, 0.5, 2)), "x", angles = "x")
   }
   # The rates of the PC priors: u and alpha outside (0, 1) are documented errors.
   for (base in c("vm0", "vminf")) {
@@ -131,8 +131,8 @@ conv_flags <- function(fun) {
 
 # The row's arguments with every TRUE/FALSE switch at its default and all flipped: NA and invalid
 # values take the same way through the lower and upper tails, the log scale, and so on. pvm's
-# wrap keeps its default: unwrapped, an infinite angle lies beyond the cut, where the
-# probabilities are 0 and 1, so it is not an invalid value there.
+# wrap keeps its default: without wrapping, an infinite angle lies beyond the cut, where the
+# probabilities are 0 and 1, so whether it is invalid there is a question of the law.
 conv_settings <- function(fun, args) {
   flags <- setdiff(conv_flags(fun), "wrap")
   fm <- formals(get(fun, asNamespace("Ormathic")))
@@ -198,7 +198,7 @@ test_that("arguments recycle to the longest; a zero-length argument gives a zero
   for (fun in names(conv_table)) {
     row <- conv_table[[fun]]
     if (!row$kind %in% c("dpq", "math")) next
-    got <- conv_eval(fun, conv_with(row$args, row$poison, row$values))
+    got <- expect_silent(conv_eval(fun, conv_with(row$args, row$poison, row$values)))
     one <- vapply(row$values, function(v) conv_eval(fun, conv_with(row$args, row$poison, v)), 0)
     # Each element is computed with its own parameters; a tolerance, because a vector parameter
     # may be served by another method than a scalar one.
@@ -293,12 +293,14 @@ test_that("an invalid value gives NaN with one warning and leaves the other elem
           # The warning, too, names the user's call.
           expect_identical(conditionCall(conv_condition(fun, bad_args)), conv_call(fun, bad_args),
                            label = lab)
-          # A missing value elsewhere wins over the invalid one: NA, and no warning.
+          # A missing value elsewhere wins over the invalid one, without a warning.
           others <- setdiff(conv_numeric(fun, row), nm)
           if (length(others) > 0L) {
-            got <- expect_silent(conv_eval(fun, conv_with(conv_with(args, nm, v), others[1L],
-                                                          NA_real_)))
-            expect_identical(got, rep(NA_real_, if (row$kind == "r") 2L else 1L), label = lab)
+            for (miss in c(NA, NaN)) {
+              got <- expect_silent(conv_eval(fun, conv_with(conv_with(args, nm, v), others[1L],
+                                                            miss)))
+              expect_identical(got, rep(miss, if (row$kind == "r") 2L else 1L), label = lab)
+            }
           }
         }
       }
@@ -325,13 +327,15 @@ test_that("results keep the attributes of the argument that sets the length, as 
     row <- conv_table[[fun]]
     if (row$kind != "dpq") next
     first <- names(row$args)[1L]
-    for (sh in shapes) {
-      # The same shapes filled with valid values of this function's arguments.
-      a <- sh$first * row$args[[first]]
-      p <- sh$param * row$values[2L]
-      got <- conv_eval(fun, conv_with(conv_with(row$args, first, a), row$poison, p))
-      expect_identical(attributes(got), attributes(dnorm(sh$first, 0, sh$param)),
-                       label = paste(fun, paste(deparse(sh), collapse = "")))
+    for (args in conv_settings(fun, row$args)) {
+      for (sh in shapes) {
+        # The same shapes filled with valid values of this function's arguments.
+        a <- sh$first * args[[first]]
+        p <- sh$param * row$values[2L]
+        got <- conv_eval(fun, conv_with(conv_with(args, first, a), row$poison, p))
+        expect_identical(attributes(got), attributes(dnorm(sh$first, 0, sh$param)),
+                         label = paste(fun, paste(deparse(sh), collapse = ""), deparse(args)))
+      }
     }
   }
   # Random values carry none, as rnorm's do.
