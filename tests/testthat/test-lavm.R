@@ -52,7 +52,9 @@ test_that("the density is 2*pi-periodic, finite at theta = pi, and the log flag 
   expect_equal(log(dlavm_c(theta, mu, kappa, FALSE)), v, tolerance = 1e-15)
   expect_identical(dlavm_c(theta, mu, kappa, NA), v)
   got <- dlavm_c(c(NA, NaN, Inf, 0), c(0, 0, 0, 0), c(1, 1, 1, Inf))
-  expect_true(all(is.na(got)))
+  # Arithmetic on NA gives NA or NaN depending on the platform; the other inputs give NaN.
+  expect_true(is.na(got[1]))
+  expect_identical(got[-1], rep(NaN, 3))
   expect_identical(dlavm_c(double(), double(), double()), double())
 })
 
