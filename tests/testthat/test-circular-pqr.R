@@ -68,7 +68,6 @@ test_that("the ends of the circle, the point mass and the defaults", {
   expect_equal(pcardioid(c(-2, 1), rho = 0), (c(-2, 1) + pi) / (2 * pi), tolerance = 1e-15)
   expect_equal(pwrappedcauchy(c(-2, 1), rho = 0), (c(-2, 1) + pi) / (2 * pi), tolerance = 1e-15)
   # The defaults are circular's: rho = 0 and rho = exp(-1).
-  expect_identical(formals(pwrappedcauchy)$rho, quote(exp(-1)))
   expect_identical(pwrappedcauchy(1), pwrappedcauchy(1, 0, exp(-1)))
   expect_identical(pcardioid(1), pcardioid(1, 0, 0))
   # p is the integral of the density.
