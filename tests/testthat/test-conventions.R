@@ -112,13 +112,27 @@ conv_with <- function(args, name, value) {
   args[name] <- list(value)
   args
 }
-# The condition a call signals, or NULL.
-conv_condition <- function(fun, args) {
-  tryCatch({
-    conv_eval(fun, args)
-    NULL
-  }, error = identity, warning = identity)
+# What a call gives: its value (or its error), which elements are NaN (expect_identical() does
+# not tell NA from NaN), and the messages and calls of its warnings. Each case below is then one
+# comparison of all it promises, which keeps the table fast to run.
+conv_run <- function(fun, args) {
+  warnings <- character(0)
+  calls <- list()
+  value <- withCallingHandlers(
+    tryCatch(conv_eval(fun, args), error = identity),
+    warning = function(w) {
+      warnings <<- c(warnings, conditionMessage(w))
+      calls <<- c(calls, list(conditionCall(w)))
+      invokeRestart("muffleWarning")
+    })
+  list(value = value, nan = if (is.double(value)) is.nan(value), warnings = warnings,
+       calls = calls)
 }
+# What conv_run() gives for a value returned without a warning, or with the given ones.
+conv_result <- function(value, warnings = character(0)) {
+  list(value = value, nan = is.nan(value), warnings = warnings)
+}
+conv_seen <- c("value", "nan", "warnings")
 # The numeric arguments of a row (n of a generator is a count, checked as rnorm checks it).
 conv_numeric <- function(fun, row) {
   setdiff(names(row$args)[vapply(row$args, is.numeric, NA)], if (row$kind == "r") "n")
@@ -145,13 +159,13 @@ conv_settings <- function(fun, args) {
 
 # An error whose message names the argument and whose call is the user's call, unchanged.
 expect_user_error <- function(fun, args, name, label) {
-  cnd <- conv_condition(fun, args)
-  expect_s3_class(cnd, "error")
-  if (!inherits(cnd, "error")) {
-    return(invisible())
-  }
-  expect_match(conditionMessage(cnd), sprintf("'%s'", name), fixed = TRUE, label = label)
-  expect_identical(conditionCall(cnd), conv_call(fun, args), label = label)
+  cnd <- conv_run(fun, args)$value
+  err <- inherits(cnd, "error")
+  got <- list(error = err,
+              names_it = err && grepl(sprintf("'%s'", name), conditionMessage(cnd), fixed = TRUE),
+              call = if (err) conditionCall(cnd))
+  expect_identical(got, list(error = TRUE, names_it = TRUE, call = conv_call(fun, args)),
+                   label = paste(label, if (err) conditionMessage(cnd)))
 }
 
 test_that("every exported function has a row in the table or a reason to be exempt", {
@@ -233,12 +247,9 @@ test_that("generators recycle their parameters to n and read n as rnorm reads it
     expect_identical(got, conv_eval(fun, conv_with(row$args, "n", 3)), label = fun)
     expect_identical(conv_eval(fun, conv_with(row$args, "n", 0)), numeric(0), label = fun)
     for (nm in conv_numeric(fun, row)) {
-      # As rnorm(2, numeric(0)): missing values and one warning.
-      cnd <- conv_condition(fun, conv_with(row$args, nm, numeric(0)))
-      expect_s3_class(cnd, "warning")
-      expect_identical(conditionMessage(cnd), "NAs produced", label = paste(fun, nm))
-      expect_identical(suppressWarnings(conv_eval(fun, conv_with(row$args, nm, numeric(0)))),
-                       rep(NA_real_, 3), label = paste(fun, nm))
+      # As rnorm(3, numeric(0)): missing values and one warning.
+      got <- conv_run(fun, conv_with(row$args, nm, numeric(0)))[conv_seen]
+      expect_identical(got, conv_result(rep(NA_real_, 3), "NAs produced"), label = paste(fun, nm))
     }
   }
 })
@@ -251,14 +262,14 @@ test_that("NA gives NA and NaN gives NaN, silently, in every numeric argument", 
     len <- if (row$kind == "r") 2L else 1L
     for (args in conv_settings(fun, base)) {
       for (nm in setdiff(conv_numeric(fun, row), row$na_error)) {
-        lab <- paste(fun, nm, deparse(args))
-        got <- expect_silent(conv_eval(fun, conv_with(args, nm, c(NA, NaN))))
-        expect_identical(got, c(NA, NaN), label = lab)
+        got <- list(conv_run(fun, conv_with(args, nm, c(NA, NaN)))[conv_seen])
+        want <- list(conv_result(c(NA, NaN)))
         # The bare constant NA is logical in R, and still a missing number.
         if (row$bare_na) {
-          got <- expect_silent(conv_eval(fun, conv_with(args, nm, NA)))
-          expect_identical(got, rep(NA_real_, len), label = lab)
+          got <- c(got, list(conv_run(fun, conv_with(args, nm, NA))[conv_seen]))
+          want <- c(want, list(conv_result(rep(NA_real_, len))))
         }
+        expect_identical(got, want, label = paste(fun, nm, deparse(args)))
       }
       for (nm in row$na_error) {
         expect_user_error(fun, conv_with(args, nm, NA_real_), nm, label = paste(fun, nm))
@@ -270,6 +281,7 @@ test_that("NA gives NA and NaN gives NaN, silently, in every numeric argument", 
 test_that("an invalid value gives NaN with one warning and leaves the other elements alone", {
   for (fun in names(conv_table)) {
     row <- conv_table[[fun]]
+    len <- if (row$kind == "r") 2L else 1L
     for (nm in names(row$bad)) {
       for (v in row$bad[[nm]]) {
         lab <- paste(fun, nm, v)
@@ -285,30 +297,32 @@ test_that("an invalid value gives NaN with one warning and leaves the other elem
         for (args in settings) {
           bad_args <- conv_with(args, nm, c(args[[nm]], v))
           if (row$kind == "r") set.seed(5)
-          got <- expect_one_nan_warning(conv_eval(fun, bad_args))
-          expect_identical(is.nan(got), c(FALSE, TRUE), label = lab)
+          r <- conv_run(fun, bad_args)
+          # One warning, naming the user's call; the valid element as if alone.
+          got <- list(nan = is.nan(r$value), warnings = r$warnings, calls = r$calls)
+          want <- list(nan = c(FALSE, TRUE), warnings = "NaNs produced",
+                       calls = list(conv_call(fun, bad_args)))
           if (row$kind != "r") {
-            expect_identical(got[1L], conv_eval(fun, args), label = lab)
+            got$first <- r$value[1L]
+            want$first <- conv_eval(fun, args)
           }
-          # The warning, too, names the user's call.
-          expect_identical(conditionCall(conv_condition(fun, bad_args)), conv_call(fun, bad_args),
-                           label = lab)
           # A missing value elsewhere wins over the invalid one, without a warning.
           others <- setdiff(conv_numeric(fun, row), nm)
           if (length(others) > 0L) {
-            for (miss in c(NA, NaN)) {
-              got <- expect_silent(conv_eval(fun, conv_with(conv_with(args, nm, v), others[1L],
-                                                            miss)))
-              expect_identical(got, rep(miss, if (row$kind == "r") 2L else 1L), label = lab)
-            }
+            got$missing <- lapply(c(NA, NaN), function(m) {
+              miss <- conv_with(conv_with(args, nm, v), others[1L], m)
+              conv_run(fun, miss)[conv_seen]
+            })
+            want$missing <- lapply(c(NA, NaN), function(m) conv_result(rep(m, len)))
           }
+          expect_identical(got, want, label = paste(lab, deparse(args)))
         }
       }
     }
     # A probability above 1 on the log scale, that is log(p) > 0.
     if (identical(names(row$args)[1L], "p") && "log.p" %in% conv_flags(fun)) {
-      got <- expect_one_nan_warning(conv_eval(fun, conv_with(row$args, "log.p", TRUE)))
-      expect_identical(got, NaN, label = fun)
+      r <- conv_run(fun, conv_with(row$args, "log.p", TRUE))
+      expect_identical(r[conv_seen], conv_result(NaN, "NaNs produced"), label = fun)
     }
   }
 })

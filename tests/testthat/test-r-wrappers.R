@@ -55,7 +55,7 @@ test_that("NA and NaN come back from short arguments; only invalid values warn",
   expect_silent(ppc_vm0(c(1, NA, 2), c(1, NaN), lower.tail = FALSE))
   # An invalid parameter where no input is missing warns once, even with missing values elsewhere.
   got <- expect_one_nan_warning(dvm(c(NA, 1, 2), 0, c(1, -1, 1)))
-  expect_identical(got[1:2], c(NA, NaN))
+  expect_identical_na(got[1:2], c(NA, NaN))
   expect_one_nan_warning(qpc_wc(c(NA, 2, 0.5), 1, lower.tail = FALSE))
 })
 
