@@ -16,3 +16,10 @@ expect_plain_double <- function(x) {
   expect_type(x, "double")
   expect_null(attributes(x))
 }
+
+# expect_identical() of testthat's third edition takes NA and NaN for equal; this one tells them
+# apart, which is often the point.
+expect_identical_na <- function(object, expected, ...) {
+  expect_identical(list(value = object, nan = is.nan(object)),
+                   list(value = expected, nan = is.nan(expected)), ...)
+}

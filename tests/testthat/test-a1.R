@@ -41,7 +41,7 @@ test_that("limits, round trips and the ends of the range", {
 })
 
 test_that("NA, NaN, out-of-range values and bad types", {
-  expect_identical(A1inv(c(NA, NaN, 0.5))[1:2], c(NA, NaN))
+  expect_identical_na(A1inv(c(NA, NaN, 0.5))[1:2], c(NA, NaN))
   expect_silent(A1inv(c(NA, NaN)))
   expect_identical(is.nan(expect_one_nan_warning(A1inv(c(-0.1, 0.5, 1.5, Inf)))),
                    c(TRUE, FALSE, TRUE, TRUE))

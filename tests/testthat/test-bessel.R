@@ -46,7 +46,7 @@ test_that("bad arguments raise their message, the first bad argument winning", {
 
 test_that("accepted argument forms", {
   expect_identical(bi(1:3, 1L), bi(c(1, 2, 3), 1))
-  expect_identical(bi(c(NA, 2L), 0), c(NA, bi(2, 0)))
+  expect_identical_na(bi(c(NA, 2L), 0), c(NA, bi(2, 0)))
   expect_identical(bi(numeric(0), 2), numeric(0))
   expect_identical(bi(integer(0), 2, TRUE), numeric(0))
   # Attributes of x are not carried over.
@@ -63,8 +63,7 @@ test_that("negative x, missing values and infinities", {
   expect_identical(bi(-0, 0), 1)
   expect_identical(bi(-0, 2.5), 0)
   r <- with_warnings(bi(c(NA, NaN, Inf, -Inf), 1))
-  expect_identical(r$value, c(NA, NaN, Inf, -Inf))
-  expect_true(is.na(r$value[1]) && !is.nan(r$value[1]))
+  expect_identical_na(r$value, c(NA, NaN, Inf, -Inf))
   expect_length(r$warnings, 0)
   scaled <- bi(c(Inf, -Inf), 1, TRUE)
   expect_identical(scaled, c(0, 0))
@@ -74,7 +73,7 @@ test_that("negative x, missing values and infinities", {
 
 test_that("warnings: texts, one per kind and call, none for overflow or underflow", {
   r <- with_warnings(bi(c(-1, -2, 3, -4), 0.5))
-  expect_identical(r$value[c(1, 2, 4)], rep(NaN, 3))
+  expect_identical_na(r$value[c(1, 2, 4)], rep(NaN, 3))
   expect_identical(r$warnings, warn_nan)
 
   r <- with_warnings(bi(0.6627434193491817 * 1e8 * c(1, 1.000001), 1e8))

@@ -1,5 +1,6 @@
 # pcardioid/qcardioid/rcardioid and pwrappedcauchy/qwrappedcauchy/rwrappedcauchy: accuracy against
-# mpmath (ref/circular_pqr.tsv, ref/gen_circular_pqr.py) and the package's conventions.
+# mpmath (ref/circular_pqr.tsv, ref/gen_circular_pqr.py), the ends of the circle and the random
+# stream. The conventions they share with every exported function are in test-conventions.R.
 
 pqr_ref <- local({
   r <- utils::read.delim(test_path("ref", "circular_pqr.tsv"), comment.char = "#", header = FALSE,
@@ -11,10 +12,9 @@ pqr_ref <- local({
 })
 
 pqr_fns <- list(
-  card = list(p = pcardioid, q = qcardioid, r = rcardioid, d = dcardioid, rho_ok = 0.3,
-              rho_bad = 0.6),
+  card = list(p = pcardioid, q = qcardioid, r = rcardioid, d = dcardioid, rho_ok = 0.3),
   wc = list(p = pwrappedcauchy, q = qwrappedcauchy, r = rwrappedcauchy, d = dwrappedcauchy,
-            rho_ok = 0.7, rho_bad = 1.5)
+            rho_ok = 0.7)
 )
 
 test_that("both tails within 1e-14 relative of the exact values, on the log scale too", {
@@ -93,7 +93,6 @@ test_that("the ends of the circle, the point mass and the defaults", {
   expect_equal(pcardioid(c(-2, 1), rho = 0), (c(-2, 1) + pi) / (2 * pi), tolerance = 1e-15)
   expect_equal(pwrappedcauchy(c(-2, 1), rho = 0), (c(-2, 1) + pi) / (2 * pi), tolerance = 1e-15)
   # The defaults are circular's: rho = 0 and rho = exp(-1).
-  expect_identical(formals(pwrappedcauchy)$rho, quote(exp(-1)))
   expect_identical(pwrappedcauchy(1), pwrappedcauchy(1, 0, exp(-1)))
   expect_identical(pcardioid(1), pcardioid(1, 0, 0))
   # p is the integral of the density.
@@ -117,58 +116,10 @@ test_that("random values invert one uniform each and follow the random-number st
     y <- fam$r(2000, 0.5, fam$rho_ok)
     expect_gt(suppressWarnings(ks.test(fam$p(y, 0.5, fam$rho_ok), "punif"))$p.value, 1e-3)
   }
-  expect_identical(rcardioid(0), numeric(0))
-  expect_identical(suppressWarnings(rwrappedcauchy(2, numeric(0))), c(NA_real_, NA_real_))
-  expect_warning(rwrappedcauchy(2, numeric(0)), "NAs produced")
 })
 
-test_that("conventions: types, recycling, zero length, NA and NaN, invalid values", {
-  for (law in names(pqr_fns)) {
-    fam <- pqr_fns[[law]]
-    for (fn in list(list(f = fam$p, a = "q"), list(f = fam$q, a = "p"))) {
-      f <- fn$f
-      first <- if (fn$a == "q") c(-1, 0.5, 2) else c(0.1, 0.5, 0.9)
-      expect_identical(f(first, c(0, 1, 0), fam$rho_ok),
-                       c(f(first[1], 0, fam$rho_ok), f(first[2], 1, fam$rho_ok),
-                         f(first[3], 0, fam$rho_ok)))
-      expect_identical(f(first[2], c(0, 1), fam$rho_ok), c(f(first[2], 0, fam$rho_ok),
-                                                           f(first[2], 1, fam$rho_ok)))
-      expect_identical(f(numeric(0), 0, fam$rho_ok), numeric(0))
-      expect_identical(f(first, 0, numeric(0)), numeric(0))
-      expect_plain_double(f(c(a = first[1]), 0, fam$rho_ok))
-      got <- expect_silent(f(c(NA, NaN, first[1], first[1]), c(0, 0, NA, NaN), fam$rho_ok))
-      expect_identical(is.nan(got), c(FALSE, TRUE, FALSE, TRUE))
-      expect_true(all(is.na(got)))
-      expect_identical(f(NA, 0, fam$rho_ok), NA_real_)
-      got <- expect_one_nan_warning(f(first[1], 0, c(fam$rho_ok, fam$rho_bad, -0.1)))
-      expect_identical(is.nan(got), c(FALSE, TRUE, TRUE))
-      expect_error(f("1"), sprintf("'%s' must be a numeric vector", fn$a), fixed = TRUE)
-      expect_error(f(0.5, mu = "0"), "'mu' must be a numeric vector", fixed = TRUE)
-      expect_error(f(0.5, rho = list(0.2)), "'rho' must be a numeric vector", fixed = TRUE)
-      expect_error(f(0.5, lower.tail = NA), "'lower.tail' must be TRUE or FALSE", fixed = TRUE)
-      expect_error(f(0.5, log.p = 1), "'log.p' must be TRUE or FALSE", fixed = TRUE)
-    }
-    expect_identical(is.nan(expect_one_nan_warning(fam$p(c(Inf, 1), 0, fam$rho_ok))),
-                     c(TRUE, FALSE))
-    expect_identical(is.nan(expect_one_nan_warning(fam$q(c(-0.1, 1.1, 0.5), 0, fam$rho_ok))),
-                     c(TRUE, TRUE, FALSE))
-    expect_identical(is.nan(expect_one_nan_warning(fam$q(0.1, 0, fam$rho_ok, log.p = TRUE))),
-                     TRUE)
-    expect_identical(is.nan(expect_one_nan_warning(fam$r(2, 0, fam$rho_bad))), c(TRUE, TRUE))
-    expect_error(fam$r(-1), "invalid 'n' argument", fixed = TRUE)
-  }
-  expect_identical(tryCatch(pcardioid("a"), error = conditionCall), quote(pcardioid("a")))
-  expect_identical(tryCatch(qwrappedcauchy(2), warning = conditionCall), quote(qwrappedcauchy(2)))
-})
-
-test_that("circular objects are read through their attributes", {
+test_that("circular's wrapped Cauchy density agrees with ours at its default rho", {
   skip_if_not_installed("circular")
-  q <- circular::circular(c(30, 200), units = "degrees", template = "geographics")
-  m <- circular::circular(90, units = "degrees", template = "geographics")
-  rad <- Ormathic:::.check_angle(q, "q")
-  expect_identical(pwrappedcauchy(q, m, 0.5), pwrappedcauchy(rad, 0, 0.5))
-  expect_identical(qcardioid(0.3, m, 0.2), qcardioid(0.3, 0, 0.2))
-  # circular's density agrees with ours at its default rho, and with our p through integration.
   x <- c(-2, 0.5, 3)
   expect_equal(dwrappedcauchy(x, 0, exp(-1)),
                as.numeric(circular::dwrappedcauchy(circular::circular(x))), tolerance = 1e-14)

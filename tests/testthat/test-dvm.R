@@ -51,7 +51,9 @@ test_that("log scale equals the log of the natural scale, an NA flag means log",
 
 test_that("NaN and infinite inputs propagate, zero length and extra parameters", {
   v <- dvm_c(c(NA, NaN, Inf, 0, 0), c(0, 0, 0, 0, 0), c(1, 1, 1, Inf, NaN))
-  expect_true(all(is.nan(v) | is.na(v)))
+  # Arithmetic on NA gives NA or NaN depending on the platform; the other inputs give NaN.
+  expect_true(is.na(v[1]))
+  expect_identical_na(v[-1], rep(NaN, 4))
   expect_identical(dvm_c(double(), double(), double()), double())
   expect_identical(dvm_c(1, c(0, 5, 6), c(2, 7, 8)), dvm_c(1, 0, 2))
 })

@@ -114,5 +114,6 @@ test_that("errors and boundary cases", {
   expect_warning(circ_fit(x, "cardioid"), "boundary")
   fit <- suppressWarnings(circ_fit(x, "cardioid"))
   expect_identical(coef(fit)[["rho"]], 0.5)
-  expect_true(all(is.na(vcov(fit))))
+  expect_identical(vcov(fit),
+                   matrix(NA_real_, 2, 2, dimnames = list(c("mu", "rho"), c("mu", "rho"))))
 })

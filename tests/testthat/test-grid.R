@@ -19,8 +19,7 @@ test_that("interpolation on a tiny grid: node hits, clamps, interior, NaN passth
     }
   }
   got <- pvm_c(c(NA, NaN), c(0, 0), 1L, FALSE, tiny)
-  expect_true(is.na(got[1]) && !is.nan(got[1]))
-  expect_true(is.nan(got[2]))
+  expect_identical_na(got, c(NA, NaN))
 })
 
 test_that("the inverse table returns the paired angle exactly at a node", {

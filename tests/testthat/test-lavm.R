@@ -52,7 +52,9 @@ test_that("the density is 2*pi-periodic, finite at theta = pi, and the log flag 
   expect_equal(log(dlavm_c(theta, mu, kappa, FALSE)), v, tolerance = 1e-15)
   expect_identical(dlavm_c(theta, mu, kappa, NA), v)
   got <- dlavm_c(c(NA, NaN, Inf, 0), c(0, 0, 0, 0), c(1, 1, 1, Inf))
-  expect_true(all(is.na(got)))
+  # Arithmetic on NA gives NA or NaN depending on the platform; the other inputs give NaN.
+  expect_true(is.na(got[1]))
+  expect_identical_na(got[-1], rep(NaN, 3))
   expect_identical(dlavm_c(double(), double(), double()), double())
 })
 
@@ -77,7 +79,7 @@ test_that("quantile ends move just inside (0, 1), NaN gives NA, results lie in [
   mu <- rep(0.8, 3)
   expect_identical(qlavm_c(c(0, -1, -Inf), mu, g), rep(qlavm_c(1e-15, 0.8, g), 3))
   expect_identical(qlavm_c(c(1, 2, Inf), mu, g), rep(qlavm_c(0.999999999999999, 0.8, g), 3))
-  expect_identical(qlavm_c(c(NA, NaN), c(0, 0), g), c(NA_real_, NA_real_))
+  expect_identical_na(qlavm_c(c(NA, NaN), c(0, 0), g), c(NA_real_, NA_real_))
   set.seed(3)
   q <- qlavm_c(c(0, runif(200), 1), runif(202, -10, 10), g)
   expect_true(all(q >= -pi & q <= pi))

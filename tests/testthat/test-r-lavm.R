@@ -1,29 +1,6 @@
-# dlavm, plavm, qlavm, rlavm: argument handling, tails and log scale, kappa groups, random values.
-
-test_that("arguments that are not numeric or not a single TRUE/FALSE are errors naming them", {
-  cases <- list(
-    list(quote(dlavm("a")), "'x'"),
-    list(quote(plavm(1, mu = "0")), "'mu'"),
-    list(quote(qlavm(0.5, kappa = list(1))), "'kappa'"),
-    list(quote(qlavm(TRUE)), "'p'"),
-    list(quote(rlavm(2, kappa = "a")), "'kappa'"),
-    list(quote(rlavm(NA)), "'n'"),
-    list(quote(dlavm(1, log = "no")), "'log'"),
-    list(quote(plavm(1, lower.tail = NA)), "'lower.tail'"),
-    list(quote(qlavm(0.5, log.p = 0)), "'log.p'")
-  )
-  for (cs in cases) expect_error(eval(cs[[1L]]), cs[[2L]], info = deparse(cs[[1L]]))
-})
-
-test_that("arguments recycle, zero lengths give zero lengths", {
-  x <- matrix(c(-1, 0, 1, 2), 2)
-  for (f in list(dlavm, plavm, function(x, mu, kappa) qlavm(plogis(x), mu, kappa))) {
-    r <- f(x, mu = c(a = 0.5, b = -1), kappa = 2L)
-    expect_identical(as.vector(r), f(c(-1, 0, 1, 2), c(0.5, -1), c(2, 2, 2, 2)))
-    expect_identical(f(numeric(0), 0, 1), numeric(0))
-    expect_identical(f(1, 0, numeric(0)), numeric(0))
-  }
-})
+# dlavm, plavm, qlavm, rlavm: the compiled routines behind them, tails and log scale, kappa groups,
+# random values. The conventions they share with every exported function are in
+# test-conventions.R.
 
 test_that("with exact = FALSE, values are those of the compiled routines; mu = 0 is von Mises", {
   g <- vm_grid(3)
@@ -38,40 +15,6 @@ test_that("with exact = FALSE, values are those of the compiled routines; mu = 0
   inner <- th[abs(th) < 3.1]
   expect_equal(dlavm(inner, 0, 3), dvm(inner, 0, 3), tolerance = 1e-14)
   expect_equal(plavm(inner, 0, 3), pvm(inner, 0, 3), tolerance = 1e-14)
-})
-
-test_that("invalid kappa gives NaN with one warning and leaves the other elements alone", {
-  kappa <- c(-2, 4, Inf)
-  bad <- c(TRUE, FALSE, TRUE)
-  calls <- list(
-    d = function(k) dlavm(0.3, 1, k),
-    p = function(k) plavm(0.3, 1, k, lower.tail = FALSE),
-    q = function(k) qlavm(0.3, 1, k, log.p = FALSE),
-    r = function(k) {
-      set.seed(5)
-      rlavm(3, 1, k)
-    }
-  )
-  for (nm in names(calls)) {
-    f <- calls[[nm]]
-    expect_warning(r <- f(kappa), "NaNs produced", info = nm)
-    expect_true(all(is.nan(r[bad])), info = nm)
-    if (nm != "r") expect_identical(r[!bad], f(4), info = nm)
-  }
-  expect_warning(expect_identical(qlavm(c(2, 0.5), 0, 1)[1], NaN), "NaNs produced")
-  expect_warning(expect_true(is.nan(dlavm(Inf))), "NaNs produced")
-})
-
-test_that("NA gives NA and NaN gives NaN without a warning", {
-  expect_no_warning({
-    expect_identical(dlavm(c(NA, NaN), 0, 1), c(NA, NaN))
-    expect_identical(plavm(c(NA, NaN), 0, 1, lower.tail = FALSE), c(NA, NaN))
-    expect_identical(plavm(0, c(NA, NaN), 1), c(NA, NaN))
-    expect_identical(qlavm(c(NA, NaN), 0, 1), c(NA, NaN))
-    expect_identical(qlavm(c(NA, NaN), 0, 1, log.p = TRUE), c(NA, NaN))
-    expect_identical(qlavm(0.5, 0, c(NA, NaN)), c(NA, NaN))
-    expect_identical(rlavm(2, 0, NA), c(NA_real_, NA_real_))
-  })
 })
 
 test_that("upper tails are lower tails at the reflected angle, and quantiles invert them", {
@@ -128,8 +71,4 @@ test_that("random values are table quantiles of runif draws, with a scalar or a 
     expect_identical(r, qlavm(u, mu, k, exact = FALSE), info = length(k))
     expect_identical(runif(1), after, info = length(k))
   }
-  expect_length(rlavm(1:4), 4L)
-  expect_identical(rlavm(0, 1, 2), numeric(0))
-  expect_warning(r <- rlavm(1, 0, numeric(0)), "NAs produced")
-  expect_identical(r, NA_real_)
 })

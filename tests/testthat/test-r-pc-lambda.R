@@ -45,9 +45,8 @@ test_that("u and alpha are recycled; NA passes through; zero length gives zero l
     expect_identical(f(numeric(0), 0.5), numeric(0))
     expect_identical(f(0.5, numeric(0)), numeric(0))
     got <- expect_silent(f(c(NA, NaN, 0.5, 0.5), c(0.5, 0.5, NA, NaN)))
-    expect_identical(is.nan(got), c(FALSE, TRUE, FALSE, TRUE))
-    expect_true(all(is.na(got)))
-    expect_identical(f(NA, 0.5), NA_real_)
+    expect_identical_na(got, c(NA, NaN, NA, NaN))
+    expect_identical_na(f(NA, 0.5), NA_real_)
   }
 })
 

@@ -1,5 +1,6 @@
-# The twenty PC prior functions: checks, recycling and the NA/NaN rules of the R layer, run as one
-# table over the five families. The priors' numerics are tested on the compiled routines.
+# The twenty PC prior functions give the compiled routines' values and hang together, run as one
+# table over the five families. The priors' numerics are tested on the compiled routines, the
+# conventions in test-conventions.R.
 
 pc_families <- data.frame(
   family = c("vm0", "vminf", "card0", "card", "wc"),
@@ -43,11 +44,6 @@ test_that("r draws as the compiled routine does, with n read as rnorm reads it",
     expect_identical(r(c(9, 9, 9, 9, 9), c(1, 2)), want, label = fam)  # length(n) > 1
     set.seed(42)
     expect_identical(r(5.9, c(1, 2)), want, label = fam)              # truncated, as rnorm
-    expect_identical(r(0, 1), numeric(0))
-    expect_identical(r(0, numeric(0)), numeric(0))
-    expect_warning(got <- r(3, numeric(0)), "NAs produced", fixed = TRUE)
-    expect_identical(got, rep(NA_real_, 3))
-    expect_plain_double(r(2, 1))
   }
 })
 
@@ -65,85 +61,11 @@ test_that("the d/p/q laws hang together: density integrates to the distribution 
     p <- p[p > pc_fn("p", fam)(0, lambda)]
     expect_equal(pc_fn("p", fam)(pc_fn("q", fam)(p, lambda), lambda), p, tolerance = 1e-10,
                  label = fam)
+    # Below the support the density is 0 and the distribution function 0 (1 above), silently:
+    # a value outside the support is a valid argument.
+    expect_silent(expect_identical(pc_fn("d", fam)(-1, lambda), 0))
+    expect_silent(expect_identical(pc_fn("p", fam)(-1, lambda), 0))
+    expect_silent(expect_identical(pc_fn("p", fam)(-1, lambda, lower.tail = FALSE), 1))
   }
 })
 
-test_that("integers are accepted, zero length gives zero length", {
-  for (fam in pc_families$family) {
-    for (letter in c("d", "p", "q")) {
-      f <- pc_fn(letter, fam)
-      expect_identical(f(0L, 2L), f(0, 2))
-      expect_identical(f(numeric(0), 1), numeric(0))
-      expect_identical(f(c(0.1, 0.2), numeric(0)), numeric(0))
-    }
-  }
-})
-
-test_that("non-numeric arguments, bad flags and bad counts are errors naming the argument", {
-  for (fam in pc_families$family) {
-    d <- pc_fn("d", fam)
-    p <- pc_fn("p", fam)
-    q <- pc_fn("q", fam)
-    r <- pc_fn("r", fam)
-    cases <- list(
-      list(call = function() d("1", 1), msg = "'x' must be a numeric vector"),
-      list(call = function() d(0.1, "1"), msg = "'lambda' must be a numeric vector"),
-      list(call = function() d(0.1, 1, log = NA), msg = "'log' must be TRUE or FALSE"),
-      list(call = function() p(factor(1), 1), msg = "'q' must be a numeric vector"),
-      list(call = function() p(0.1, TRUE), msg = "'lambda' must be a numeric vector"),
-      list(call = function() p(0.1, 1, log.p = "yes"), msg = "'log.p' must be TRUE or FALSE"),
-      list(call = function() q(list(0.5), 1), msg = "'p' must be a numeric vector"),
-      list(call = function() q(0.5, 1, log.p = c(TRUE, TRUE)), msg = "'log.p' must be TRUE or FALSE"),
-      list(call = function() r(2, "1"), msg = "'lambda' must be a numeric vector"),
-      list(call = function() r(-1, 1), msg = "invalid 'n' argument"),
-      list(call = function() r(NA, 1), msg = "invalid 'n' argument"),
-      list(call = function() r(Inf, 1), msg = "invalid 'n' argument"),
-      list(call = function() r("3", 1), msg = "invalid 'n' argument"),
-      list(call = function() r(numeric(0), 1), msg = "invalid 'n' argument")
-    )
-    for (case in cases) {
-      expect_error(case$call(), case$msg, fixed = TRUE, label = paste(fam, case$msg))
-    }
-  }
-  expect_identical(tryCatch(qpc_wc("a", 1), error = conditionCall), quote(qpc_wc("a", 1)))
-})
-
-test_that("NA gives NA and NaN gives NaN silently, also where the routine answers NaN for NA", {
-  for (fam in pc_families$family) {
-    for (letter in c("d", "p", "q")) {
-      f <- pc_fn(letter, fam)
-      got <- expect_silent(f(c(NA, NaN, 0.1, 0.1, NA, NaN), c(1, 1, NA, NaN, -1, -1)))
-      expect_identical(is.na(got), rep(TRUE, 6), label = paste(letter, fam))
-      expect_identical(is.nan(got), c(FALSE, TRUE, FALSE, TRUE, FALSE, TRUE),
-                       label = paste(letter, fam))
-      expect_identical(f(NA, 1), NA_real_)
-    }
-    set.seed(1)
-    got <- expect_silent(pc_fn("r", fam)(4, c(1, NA, NaN, 2)))
-    expect_identical(is.nan(got), c(FALSE, FALSE, TRUE, FALSE))
-    expect_identical(is.na(got), c(FALSE, TRUE, TRUE, FALSE))
-  }
-})
-
-test_that("invalid lambda or probability gives NaN with one warning, valid elements untouched", {
-  for (fam in pc_families$family) {
-    x_ok <- pc_families$x_ok[pc_families$family == fam]
-    bad_lambda <- c(0, -1, Inf, -Inf)
-    for (letter in c("d", "p")) {
-      f <- pc_fn(letter, fam)
-      got <- expect_one_nan_warning(f(x_ok, c(2, bad_lambda)))
-      expect_identical(is.nan(got), c(FALSE, TRUE, TRUE, TRUE, TRUE), label = paste(letter, fam))
-      expect_identical(got[1], ormat_call(pc_routine(letter, fam), x_ok, 2, FALSE))
-    }
-    q <- pc_fn("q", fam)
-    got <- expect_one_nan_warning(q(c(0.5, 1.5, -0.1, 0.5), c(2, 2, 2, 0)))
-    expect_identical(is.nan(got), c(FALSE, TRUE, TRUE, TRUE), label = fam)
-    expect_identical(got[1], ormat_call(pc_routine("q", fam), 0.5, 2, FALSE))
-    expect_true(is.nan(expect_one_nan_warning(q(0.1, 2, log.p = TRUE))))
-    set.seed(3)
-    got <- expect_one_nan_warning(pc_fn("r", fam)(3, c(2, -2, 2)))
-    expect_identical(is.nan(got), c(FALSE, TRUE, FALSE), label = fam)
-    # Values outside the support are a zero density, not an invalid argument.
-    expect_silent(expect_identical(pc_fn("d", fam)(-1, 2), 0))
-  }
-})

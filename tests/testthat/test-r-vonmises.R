@@ -1,35 +1,5 @@
-# dvm, pvm, qvm, rvm: argument handling, tails and log scale, kappa groups, random values.
-
-test_that("arguments that are not numeric or not a single TRUE/FALSE are errors naming them", {
-  cases <- list(
-    list(quote(dvm("a")), "'x'"),
-    list(quote(dvm(1, mu = list(0))), "'mu'"),
-    list(quote(pvm(1, kappa = "1")), "'kappa'"),
-    list(quote(qvm(factor(1))), "'p'"),
-    list(quote(rvm(2, mu = "a")), "'mu'"),
-    list(quote(rvm("a")), "'n'"),
-    list(quote(rvm(-1)), "'n'"),
-    list(quote(dvm(1, log = NA)), "'log'"),
-    list(quote(pvm(1, lower.tail = 1)), "'lower.tail'"),
-    list(quote(pvm(1, log.p = c(TRUE, FALSE))), "'log.p'"),
-    list(quote(pvm(1, wrap = "yes")), "'wrap'"),
-    list(quote(qvm(0.5, lower.tail = NA)), "'lower.tail'")
-  )
-  for (cs in cases) expect_error(eval(cs[[1L]]), cs[[2L]], info = deparse(cs[[1L]]))
-})
-
-test_that("arguments recycle like dnorm's, integers count as doubles", {
-  x <- matrix(c(-1, 0, 1, 2), 2, dimnames = list(NULL, c("a", "b")))
-  for (f in list(dvm, pvm, function(x, mu, kappa) qvm(plogis(x), mu, kappa))) {
-    r <- f(x, mu = c(m = 0.5), kappa = 1:2)
-    expect_length(r, 4L)
-    expect_identical(as.vector(r), f(c(-1, 0, 1, 2), 0.5, c(1, 2, 1, 2)))
-    expect_identical(f(numeric(0), 0, 1), numeric(0))
-    expect_identical(f(1, numeric(0), 1), numeric(0))
-    expect_identical(f(1, 0, integer(0)), numeric(0))
-  }
-  expect_identical(dvm(1L, 0L, 2L), dvm(1, 0, 2))
-})
+# dvm, pvm, qvm, rvm: the compiled routines behind them, tails and log scale, kappa groups, random
+# values. The conventions they share with every exported function are in test-conventions.R.
 
 test_that("with exact = FALSE, values are those of the compiled routines on the cached table", {
   g <- vm_grid(2.5)
@@ -46,49 +16,6 @@ test_that("with exact = FALSE, values are those of the compiled routines on the 
                    .Call("Ormat_C_qvm", p, rep(1, 6), g$angle, g$logit, PACKAGE = "Ormathic"))
   expect_identical(dvm(th, 0.3, 2.5),
                    .Call("Ormat_C_dvm", th, rep(0.3, 8), rep(2.5, 8), FALSE, PACKAGE = "Ormathic"))
-})
-
-test_that("invalid kappa gives NaN with one warning and leaves the other elements alone", {
-  kappa <- c(2, -1, Inf, 2, -Inf)
-  bad <- c(FALSE, TRUE, TRUE, FALSE, TRUE)
-  calls <- list(
-    d = function(k) dvm(0.3, 0, k),
-    p = function(k) pvm(0.3, 0, k),
-    pu = function(k) pvm(0.3, 0, k, lower.tail = FALSE, log.p = TRUE),
-    q = function(k) qvm(0.3, 0, k),
-    ql = function(k) qvm(-2, 0, k, log.p = TRUE),
-    r = function(k) {
-      set.seed(3)
-      rvm(5, 0, k)
-    }
-  )
-  for (nm in names(calls)) {
-    f <- calls[[nm]]
-    expect_warning(r <- f(kappa), "NaNs produced", info = nm)
-    expect_true(all(is.nan(r[bad])), info = nm)
-    if (nm != "r") expect_identical(r[!bad], rep(f(2), 2), info = nm)
-  }
-  expect_warning(r <- rvm(3, 0, -1), "NaNs produced")
-  expect_identical(r, rep(NaN, 3))
-  expect_warning(expect_identical(qvm(c(-0.1, 0.5, 1.5), 0, 1)[c(1, 3)], c(NaN, NaN)),
-                 "NaNs produced")
-  expect_warning(expect_true(is.nan(qvm(0.1, log.p = TRUE))), "NaNs produced")
-  expect_warning(expect_true(is.nan(pvm(Inf))), "NaNs produced")
-})
-
-test_that("NA gives NA and NaN gives NaN without a warning", {
-  expect_no_warning({
-    expect_identical(dvm(c(NA, NaN, 1), c(0, 0, NA)), c(NA, NaN, NA))
-    expect_identical(pvm(c(NA, NaN), 0, 1), c(NA, NaN))
-    expect_identical(pvm(c(NA, NaN), 0, 1, lower.tail = FALSE), c(NA, NaN))
-    expect_identical(pvm(0, 0, c(NA, NaN)), c(NA, NaN))
-    expect_identical(qvm(c(NA, NaN), 0, 1), c(NA, NaN))
-    expect_identical(qvm(c(NA, NaN), 0, 1, lower.tail = FALSE, log.p = TRUE), c(NA, NaN))
-    expect_identical(qvm(0.5, c(NA, NaN), 1), c(NA, NaN))
-    expect_identical(rvm(2, NA, 1), c(NA_real_, NA_real_))
-    expect_identical(rvm(2, 0, NA), c(NA_real_, NA_real_))
-  })
-  expect_identical(dvm(NA), NA_real_)
 })
 
 test_that("upper tails read the reflected angle and keep their relative accuracy", {
@@ -193,8 +120,4 @@ test_that("random values are table quantiles of runif draws, with a scalar or a 
     expect_identical(r, qvm(u, mu, k, exact = FALSE), info = length(k))
     expect_identical(runif(1), after, info = length(k))
   }
-  expect_length(rvm(c(5, 6, 7)), 3L)
-  expect_identical(rvm(0), numeric(0))
-  expect_warning(r <- rvm(2, numeric(0)), "NAs produced")
-  expect_identical(r, c(NA_real_, NA_real_))
 })

@@ -22,9 +22,9 @@ test_that("the circular variance keeps its digits for a concentrated sample", {
 
 test_that("empty samples, Rbar = 0, missing values and na.rm", {
   for (f in list(circ_mean, circ_rbar, circ_var, circ_sd)) {
-    expect_identical(f(numeric(0)), NaN)
-    expect_identical(f(c(NA, 1)), NA_real_)
-    expect_identical(f(c(NaN, 1)), NaN)
+    expect_identical_na(f(numeric(0)), NaN)
+    expect_identical_na(f(c(NA, 1)), NA_real_)
+    expect_identical_na(f(c(NaN, 1)), NaN)
     expect_identical(f(c(NA, 1, 2), na.rm = TRUE), f(c(1, 2)))
   }
   # Balanced samples: Rbar is rounding noise and the standard deviation large.
