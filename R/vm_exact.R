@@ -73,6 +73,11 @@
 # length; kappa > 0).
 .vmx_log_tail <- function(x, kappa, log_dens) log_dens + .vmx_log_ratio(x, kappa)
 
+# Panel edges for .vmx_log_ratio, in units of the integrand's decay length: by the last the
+# integrand is below e^-70 of its value at the start.
+.vmx_edges <- c(0, 0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4, 5, 6, 7, 8, 9, 10.5, 12, 14, 16, 19, 22, 26,
+                30, 35, 41, 48, 56, 66, 78)
+
 # log(F / f) at x in [-pi, 0], from the tail integral (kappa > 0). For Y > 200 the factor exp(z^2 / (4Y)) q(z)^(-1/2) of e^-z is smooth over
 # the nodes of a 30-point Gauss-Laguerre rule (all below 115 < 2Y; q vanishes only at
 # z = -4 kappa c_x (1 - c_x), beyond 2 kappa s_x^2 > 230 in the far tail where this serves).
@@ -198,17 +203,26 @@
   out
 }
 
-# Panel edges for .vmx_lower_many, in units of the integrand's decay length: by the last the
-# integrand is below e^-70 of its value at x.
-.vmx_edges <- c(0, 0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4, 5, 6, 7, 8, 9, 10.5, 12, 14, 16, 19, 22, 26,
-                30, 35, 41, 48, 56, 66, 78)
-
 # F (or log F) at x in [-pi, 0] with a concentration per element and no table: the normal form
-# for kappa >= .vmx_big; otherwise the integral from -pi to x on panels measured back from x in
-# units of sigma = 1 / (kappa |sin x| + sqrt(kappa) + 1), the length over which the density
-# falls by about e (in the tails through its slope, near the mode through its width), by
-# 8-point Gauss-Legendre: panels of at most sigma where the density falls by up to e^-40 on
-# the Gaussian scale, wider ones further out. Some 200 density evaluations per element.
+# for kappa >= .vmx_big; otherwise a few Gauss-Legendre points per element over a window that
+# depends on the element alone, so that all elements are integrated at once:
+# - near the mode (A = 2 kappa sin(x / 2)^2 <= .vmx_mode_a and x >= -2, so F >= 0.15),
+#   F = 1/2 - f(0) int_x^0 exp(-2 kappa sin(t / 2)^2) dt: the integrand varies by at most e^A
+#   over [x, 0] (16 points), and 1/2 - G loses at most a factor 3 of G's relative accuracy;
+# - elsewhere F = f(x) int_0^D exp(h(d)) dd, h(d) = log f(x - d) - log f(x)
+#   = 2 kappa sin(x - d / 2) sin(d / 2) (a product of sines: nothing cancels, and the
+#   normalisation is that of f(x), one Bessel function per element). h falls monotonically
+#   from 0 to -V, V = 2 kappa cos(x / 2)^2, at -pi; the window ends at -pi or where h = -40
+#   (cos(x - D) = cos x - 40 / kappa), beyond which the mass is below e^-40 of the window's.
+#   Up to V = .vmx_v16 e-folds 16 points over the window integrate the (entire) integrand to
+#   rounding; beyond, where it is close to exp(-40 d / D) in the far tail and to a Gaussian
+#   near the mode, 16 points over [0, D / 4] and 16 over [D / 4, D] (one 32-point rule over
+#   the window leaves 3e-14, tested against 8-point panels on the decay length).
+.vmx_window <- 40
+.vmx_mode_a <- 0.5
+.vmx_v16 <- 8
+.vmx_gl16 <- .grid_gauss(16L)
+
 .vmx_lower_many <- function(x, kappa, log = TRUE) {
   n <- length(x)
   out <- numeric(n)
@@ -231,40 +245,70 @@
   if (length(rest)) {
     xr <- x[rest]
     kr <- kappa[rest]
-    m <- length(rest)
-    sigma <- 1 / (kr * abs(sin(xr)) + sqrt(kr) + 1)
-    len <- (xr + .grid_pi) + .grid_pi_lo
-    # Sums relative to the density at x, the largest.
-    gx <- .Call("Ormat_C_dvm", xr, double(m), kr, TRUE, PACKAGE = "Ormathic")
-    # Distances back from x are kept as such: near -pi, x - distance rounds, the widths must
-    # not.
-    # Elements leave once the rest of the range is covered or their density has fallen below
-    # e^-45 of its value at x.
-    acc <- numeric(m)
-    d0 <- numeric(m)
-    on <- seq_len(m)
-    # log f(x - d) - log f(x) = 2 kappa sin(x - d / 2) sin(d / 2), a product of sines: nothing
-    # cancels and the normalisation (a Bessel function per element) is not evaluated again.
-    for (k in 2:length(.vmx_edges)) {
-      d1 <- pmin(sigma[on] * .vmx_edges[k], len[on])
-      w <- d1 - d0
-      xo <- xr[on]
-      k2 <- 2 * kr[on]
-      a <- acc[on]
-      for (j in seq_along(.vmx_gl$x)) {
-        h <- (d0 + w * .vmx_gl$x[j]) * 0.5
-        g <- k2 * sin(xo - h) * sin(h)
-        a <- a + (w * .vmx_gl$w[j]) * exp(g)
-      }
-      acc[on] <- a
-      keep <- d1 < len[on] & g > -45
-      on <- on[keep]
-      d0 <- d1[keep]
-      if (!length(on)) break
+    s <- sin(xr / 2)
+    mode <- (2 * s) * (kr * s) <= .vmx_mode_a & xr >= -2
+    if (any(mode)) {
+      i <- which(mode)
+      out[rest[i]] <- .vmx_mode_many(xr[i], kr[i])
     }
-    out[rest] <- gx + log(acc)
+    if (!all(mode)) {
+      i <- which(!mode)
+      out[rest[i]] <- .vmx_window_many(xr[i], kr[i])
+    }
   }
   if (log) out else exp(out)
+}
+
+# log F = log(1/2 - G) near the mode (see .vmx_lower_many), G by 16-point Gauss-Legendre on
+# [x, 0] relative to f(0).
+.vmx_mode_many <- function(x, kappa) {
+  m <- length(x)
+  g0 <- .Call("Ormat_C_dvm", double(m), double(m), kappa, TRUE, PACKAGE = "Ormathic")
+  k2 <- -2 * kappa
+  acc <- 0
+  for (j in seq_along(.vmx_gl16$x)) {
+    s <- sin(x * (.vmx_gl16$x[j] / 2))
+    acc <- acc + .vmx_gl16$w[j] * exp((k2 * s) * s)
+  }
+  log(0.5 - exp(g0) * (-x) * acc)
+}
+
+# log F = log f(x) + log of the window's integral (see .vmx_lower_many).
+.vmx_window_many <- function(x, kappa) {
+  m <- length(x)
+  gx <- .Call("Ormat_C_dvm", x, double(m), kappa, TRUE, PACKAGE = "Ormathic")
+  cx <- cos(x / 2)
+  v <- (2 * kappa) * (cx * cx)
+  # Distances back from x are kept as such: near -pi, x - distance rounds, the widths must not.
+  len <- (x + .grid_pi) + .grid_pi_lo
+  d <- len
+  cut <- which(v > .vmx_window)
+  if (length(cut)) {
+    d[cut] <- pmin(x[cut] + acos(cos(x[cut]) - .vmx_window / kappa[cut]), len[cut])
+  }
+  k2 <- 2 * kappa
+  # One panel [0, D] up to V = .vmx_v16, two panels [0, D / 4], [D / 4, D] beyond: the
+  # half-distances h = d / 2 at which h is evaluated, as fractions of D / 2.
+  acc <- numeric(m)
+  for (rule in 1:2) {
+    i <- if (rule == 1L) which(v <= .vmx_v16) else which(v > .vmx_v16)
+    if (!length(i)) next
+    panels <- if (rule == 1L) list(c(0, 1)) else list(c(0, 0.25), c(0.25, 1))
+    xi <- x[i]
+    di <- d[i] / 2
+    ki <- k2[i]
+    a <- 0
+    for (pn in panels) {
+      w <- .vmx_gl16$w * (pn[2L] - pn[1L])
+      f <- pn[1L] + .vmx_gl16$x * (pn[2L] - pn[1L])
+      for (j in seq_along(f)) {
+        h <- di * f[j]
+        a <- a + w[j] * exp(ki * sin(xi - h) * sin(h))
+      }
+    }
+    acc[i] <- a
+  }
+  gx + log(d * acc)
 }
 
 # F at x from the node j below it: between neighbouring nodes log f changes by about 0.01 (the
