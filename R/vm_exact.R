@@ -222,8 +222,10 @@
 .vmx_mode_a <- 0.5
 .vmx_v16 <- 8
 .vmx_gl16 <- .grid_gauss(16L)
+# 8 points in their place: F to about 1e-7, for the quantiles' first steps.
+.vmx_gl8 <- .grid_gauss(8L)
 
-.vmx_lower_many <- function(x, kappa, log = TRUE) {
+.vmx_lower_many <- function(x, kappa, log = TRUE, gl = .vmx_gl16) {
   n <- length(x)
   out <- numeric(n)
   big <- kappa >= .vmx_big
@@ -249,11 +251,11 @@
     mode <- (2 * s) * (kr * s) <= .vmx_mode_a & xr >= -2
     if (any(mode)) {
       i <- which(mode)
-      out[rest[i]] <- .vmx_mode_many(xr[i], kr[i])
+      out[rest[i]] <- .vmx_mode_many(xr[i], kr[i], gl)
     }
     if (!all(mode)) {
       i <- which(!mode)
-      out[rest[i]] <- .vmx_window_many(xr[i], kr[i])
+      out[rest[i]] <- .vmx_window_many(xr[i], kr[i], gl)
     }
   }
   if (log) out else exp(out)
@@ -261,20 +263,20 @@
 
 # log F = log(1/2 - G) near the mode (see .vmx_lower_many), G by 16-point Gauss-Legendre on
 # [x, 0] relative to f(0).
-.vmx_mode_many <- function(x, kappa) {
+.vmx_mode_many <- function(x, kappa, gl = .vmx_gl16) {
   m <- length(x)
   g0 <- .Call("Ormat_C_dvm", double(m), double(m), kappa, TRUE, PACKAGE = "Ormathic")
   k2 <- -2 * kappa
   acc <- 0
-  for (j in seq_along(.vmx_gl16$x)) {
-    s <- sin(x * (.vmx_gl16$x[j] / 2))
-    acc <- acc + .vmx_gl16$w[j] * exp((k2 * s) * s)
+  for (j in seq_along(gl$x)) {
+    s <- sin(x * (gl$x[j] / 2))
+    acc <- acc + gl$w[j] * exp((k2 * s) * s)
   }
   log(0.5 - exp(g0) * (-x) * acc)
 }
 
 # log F = log f(x) + log of the window's integral (see .vmx_lower_many).
-.vmx_window_many <- function(x, kappa) {
+.vmx_window_many <- function(x, kappa, gl = .vmx_gl16) {
   m <- length(x)
   gx <- .Call("Ormat_C_dvm", x, double(m), kappa, TRUE, PACKAGE = "Ormathic")
   cx <- cos(x / 2)
@@ -299,8 +301,8 @@
     ki <- k2[i]
     a <- 0
     for (pn in panels) {
-      w <- .vmx_gl16$w * (pn[2L] - pn[1L])
-      f <- pn[1L] + .vmx_gl16$x * (pn[2L] - pn[1L])
+      w <- gl$w * (pn[2L] - pn[1L])
+      f <- pn[1L] + gl$x * (pn[2L] - pn[1L])
       for (j in seq_along(f)) {
         h <- di * f[j]
         a <- a + w[j] * exp(ki * sin(xi - h) * sin(h))
@@ -400,7 +402,8 @@
     # No table (large or many kappa): the normal law's quantile, the uniform law's for small
     # kappa; far out, log F is about -2 kappa sin(y / 2)^2.
     kappa <- rep_len(kappa, length(lt))[ok]
-    u <- stats::qnorm(l, log.p = TRUE) / (2 * sqrt(kappa))
+    # (with the 1 / kappa term of F = Phi(u) - u phi(u) / (8 kappa) + ...)
+    u <- stats::qnorm(l, log.p = TRUE) * (1 + 0.125 / kappa) / (2 * sqrt(kappa))
     y <- 2 * asin(pmax(u, -1))
     flat <- kappa < 1
     y[flat] <- 2 * .grid_pi * exp(l[flat]) - .grid_pi
@@ -416,12 +419,20 @@
   live <- which(l > -Inf & l < -0.6931471805599453)
   y[l == -Inf] <- -.grid_pi
   y[l >= -0.6931471805599453] <- 0
-  # Steps on log F, whose slope is f / F.
-  for (it in 1:12) {
-    if (!length(live)) break
+  # Steps on log F, whose slope is f / F. Without a table and with many kappa the first steps
+  # read F from 8 points per panel (within 5e-5 in log F, at half the cost), until their
+  # residual is small; the exact F then usually needs one step only.
+  cheap <- is.null(tab) && length(kappa) > 1L
+  todo <- live
+  for (it in 1:20) {
+    if (!length(live) || (cheap && it > 8L)) {
+      if (!cheap) break
+      cheap <- FALSE
+      live <- todo
+    }
     yl <- y[live]
     kl <- if (length(kappa) == 1L) kappa else kappa[live]
-    lf <- .vmx_log_lower(yl, kl, tab)
+    lf <- if (cheap) .vmx_lower_many(yl, kl, TRUE, .vmx_gl8) else .vmx_log_lower(yl, kl, tab)
     # F / f; far out, where log F and log f are huge and their difference would be rounding,
     # from the tail integral directly.
     ratio <- exp(lf - .vmx_logdens(yl, kl))
@@ -453,8 +464,9 @@
     y[live] <- yn
     # The series step from a residual below 1e-4 leaves ~1e-16; Newton's, on the nearly linear
     # log scale near -pi, from 1e-8.
-    tol <- rep_len(1e-4, length(live))
-    tol[near] <- 1e-8
+    # The cheap phase ends sooner: its step from 3e-3 leaves ~1e-10 beside F's own 5e-5.
+    tol <- rep_len(if (cheap) 3e-3 else 1e-4, length(live))
+    if (!cheap) tol[near] <- 1e-8
     live <- live[abs(r) > tol & abs(yn - yl) > 4e-16 * abs(yn)]
   }
   out[ok] <- y
