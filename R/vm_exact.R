@@ -225,9 +225,10 @@
 # 8 points in their place: F to about 1e-7, for the quantiles' first steps.
 .vmx_gl8 <- .grid_gauss(8L)
 
-.vmx_lower_many <- function(x, kappa, log = TRUE, gl = .vmx_gl16) {
+.vmx_lower_many <- function(x, kappa, log = TRUE, gl = .vmx_gl16, ratio = FALSE) {
   n <- length(x)
   out <- numeric(n)
+  lr <- if (ratio) numeric(n)
   big <- kappa >= .vmx_big
   if (any(big)) {
     b <- which(big)
@@ -240,9 +241,15 @@
       l[deep] <- .vmx_log_tail(x[bd], kappa[bd], .vmx_logdens_big(x[bd], kappa[bd]))
     }
     out[b] <- l
+    if (ratio) {
+      lr[b] <- l - .vmx_logdens_big(x[b], kappa[b])
+      far <- which(l < -700)
+      lr[b[far]] <- .vmx_log_ratio(x[b[far]], kappa[b[far]])
+    }
   }
   zero <- kappa == 0
   out[zero] <- log(((x[zero] + .grid_pi) + .grid_pi_lo) / (2 * .grid_pi))
+  if (ratio) lr[zero] <- out[zero] + .grid_log_2pi
   rest <- which(!big & !zero)
   if (length(rest)) {
     xr <- x[rest]
@@ -251,18 +258,25 @@
     mode <- (2 * s) * (kr * s) <= .vmx_mode_a & xr >= -2
     if (any(mode)) {
       i <- which(mode)
-      out[rest[i]] <- .vmx_mode_many(xr[i], kr[i], gl)
+      r <- .vmx_mode_many(xr[i], kr[i], gl)
+      out[rest[i]] <- r$lf
+      if (ratio) lr[rest[i]] <- r$lr
     }
     if (!all(mode)) {
       i <- which(!mode)
-      out[rest[i]] <- .vmx_window_many(xr[i], kr[i], gl)
+      r <- .vmx_window_many(xr[i], kr[i], gl)
+      out[rest[i]] <- r$lf
+      if (ratio) lr[rest[i]] <- r$lr
     }
+  }
+  if (ratio) {
+    return(list(lf = out, lr = lr))
   }
   if (log) out else exp(out)
 }
 
 # log F = log(1/2 - G) near the mode (see .vmx_lower_many), G by 16-point Gauss-Legendre on
-# [x, 0] relative to f(0).
+# [x, 0] relative to f(0); with log(F / f) beside it (lists lf, lr).
 .vmx_mode_many <- function(x, kappa, gl = .vmx_gl16) {
   m <- length(x)
   g0 <- .Call("Ormat_C_dvm", double(m), double(m), kappa, TRUE, PACKAGE = "Ormathic")
@@ -272,10 +286,13 @@
     s <- sin(x * (gl$x[j] / 2))
     acc <- acc + gl$w[j] * exp((k2 * s) * s)
   }
-  log(0.5 - exp(g0) * (-x) * acc)
+  lf <- log(0.5 - exp(g0) * (-x) * acc)
+  s <- sin(x / 2)
+  list(lf = lf, lr = lf - (g0 + (k2 * s) * s))
 }
 
-# log F = log f(x) + log of the window's integral (see .vmx_lower_many).
+# log F = log f(x) + log of the window's integral (see .vmx_lower_many), and the latter
+# log(F / f) (lists lf, lr).
 .vmx_window_many <- function(x, kappa, gl = .vmx_gl16) {
   m <- length(x)
   gx <- .Call("Ormat_C_dvm", x, double(m), kappa, TRUE, PACKAGE = "Ormathic")
@@ -296,7 +313,11 @@
     i <- if (rule == 1L) which(v <= .vmx_v16) else which(v > .vmx_v16)
     if (!length(i)) next
     panels <- if (rule == 1L) list(c(0, 1)) else list(c(0, 0.25), c(0.25, 1))
-    xi <- x[i]
+    # sin(x - h) = sin x cos h - cos x sin h, cos h = sqrt(1 - sin^2 h) (h <= pi / 2): one sine
+    # per point. The two terms have one sign for x >= -pi / 2; below, they cancel only where
+    # x - h nears -pi, whose distance is then about that of x, so h keeps its relative accuracy.
+    sx <- sin(x[i])
+    cx <- cos(x[i])
     di <- d[i] / 2
     ki <- k2[i]
     a <- 0
@@ -304,13 +325,14 @@
       w <- gl$w * (pn[2L] - pn[1L])
       f <- pn[1L] + gl$x * (pn[2L] - pn[1L])
       for (j in seq_along(f)) {
-        h <- di * f[j]
-        a <- a + w[j] * exp(ki * sin(xi - h) * sin(h))
+        sh <- sin(di * f[j])
+        a <- a + w[j] * exp((ki * sh) * (sx * sqrt(1 - sh * sh) - cx * sh))
       }
     }
     acc[i] <- a
   }
-  gx + log(d * acc)
+  lr <- log(d * acc)
+  list(lf = gx + lr, lr = lr)
 }
 
 # F at x from the node j below it: between neighbouring nodes log f changes by about 0.01 (the
@@ -422,7 +444,8 @@
   # Steps on log F, whose slope is f / F. Without a table and with many kappa the first steps
   # read F from 8 points per panel (within 5e-5 in log F, at half the cost), until their
   # residual is small; the exact F then usually needs one step only.
-  cheap <- is.null(tab) && length(kappa) > 1L
+  many <- is.null(tab) && length(kappa) > 1L
+  cheap <- many
   todo <- live
   for (it in 1:20) {
     if (!length(live) || (cheap && it > 8L)) {
@@ -432,12 +455,19 @@
     }
     yl <- y[live]
     kl <- if (length(kappa) == 1L) kappa else kappa[live]
-    lf <- if (cheap) .vmx_lower_many(yl, kl, TRUE, .vmx_gl8) else .vmx_log_lower(yl, kl, tab)
-    # F / f; far out, where log F and log f are huge and their difference would be rounding,
-    # from the tail integral directly.
-    ratio <- exp(lf - .vmx_logdens(yl, kl))
-    far <- which(lf < -700 & kl > 0)
-    ratio[far] <- exp(.vmx_log_ratio(yl[far], if (length(kl) == 1L) kl else kl[far]))
+    if (many) {
+      # (F / f comes with F, from the window's integral itself)
+      v <- .vmx_lower_many(yl, kl, TRUE, if (cheap) .vmx_gl8 else .vmx_gl16, ratio = TRUE)
+      lf <- v$lf
+      ratio <- exp(v$lr)
+    } else {
+      lf <- .vmx_log_lower(yl, kl, tab)
+      # F / f; far out, where log F and log f are huge and their difference would be rounding,
+      # from the tail integral directly.
+      ratio <- exp(lf - .vmx_logdens(yl, kl))
+      far <- which(lf < -700 & kl > 0)
+      ratio[far] <- exp(.vmx_log_ratio(yl[far], if (length(kl) == 1L) kl else kl[far]))
+    }
     # A step of the inverse function's Taylor series to third order in h = log F - l, with
     # rho = h' = f / F, A = h'' / h' = g' - rho, h''' / h' = A^2 + g'' - rho A, g' = -kappa sin y
     # and g'' = -kappa cos y: from the table's angle (h within 1e-5) one step leaves ~1e-20.
