@@ -539,7 +539,7 @@
     } else {
       key <- match(k, k)
       # Many distinct concentrations: one table-free call rather than a table each (a table
-      # costs some 3-6 ms, the table-free path some 4 us per element).
+      # costs some 3-6 ms, the table-free path some 1.5 us per element and distribution value).
       if (many && length(unique(key)) > .vmx_many_groups) {
         out[pos] <- fun(pos, k, NULL)
         out[is.na(kappa)] <- kappa[is.na(kappa)]
