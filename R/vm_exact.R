@@ -303,7 +303,8 @@
   d <- len
   cut <- which(v > .vmx_window)
   if (length(cut)) {
-    d[cut] <- pmin(x[cut] + acos(cos(x[cut]) - .vmx_window / kappa[cut]), len[cut])
+    # (v > 40 makes cos x - 40 / kappa > -1; pmax keeps a rounding below -1 from acos)
+    d[cut] <- pmin(x[cut] + acos(pmax(cos(x[cut]) - .vmx_window / kappa[cut], -1)), len[cut])
   }
   k2 <- 2 * kappa
   # One panel [0, D] up to V = .vmx_v16, two panels [0, D / 4], [D / 4, D] beyond: the

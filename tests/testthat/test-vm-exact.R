@@ -138,6 +138,12 @@ test_that("quantiles return the angle whose exact probability is the one asked f
   p <- 10^stats::runif(200, -250, 0)
   x <- qvm(p, 0, k)
   expect_lte(max(abs(pvm(x, 0, k) - p) / p / (1e-13 + 2e-16 * abs(x) * exp(logdens(x, k)) / p)), 1)
+  # ... in both tails and on the log scale, a concentration per element.
+  m <- quantile_misfit(
+    function(p, k, lower, lg) qvm(p, 0, k, lower.tail = lower, log.p = lg),
+    function(x, k, lower, lg) pvm(x, 0, k, lower.tail = lower, log.p = lg, wrap = FALSE),
+    logdens, 10^stats::runif(6000, -3, 9))
+  expect_lte(m, 1, label = "qvm, many kappa")
 })
 
 test_that("many distinct kappa give the quantiles of one kappa at a time, and draw from them", {
