@@ -495,8 +495,9 @@
     y[live] <- yn
     # The series step from a residual below 1e-4 leaves ~1e-16; Newton's, on the nearly linear
     # log scale near -pi, from 1e-8.
-    # The cheap phase ends sooner: its step from 3e-3 leaves ~1e-10 beside F's own 5e-5.
-    tol <- rep_len(if (cheap) 3e-3 else 1e-4, length(live))
+    # The cheap phase ends sooner: its step from 0.03 leaves ~1e-6 beside F's own 5e-5, and
+    # the exact F then needs one step (fewer than one element in a hundred takes two).
+    tol <- rep_len(if (cheap) 0.03 else 1e-4, length(live))
     if (!cheap) tol[near] <- 1e-8
     live <- live[abs(r) > tol & abs(yn - yl) > 4e-16 * abs(yn)]
   }
