@@ -65,6 +65,11 @@
 # length; kappa > 0).
 .vmx_log_tail <- function(x, kappa, log_dens) log_dens + .vmx_log_ratio(x, kappa)
 
+# Panel edges for .vmx_log_ratio, in units of the integrand's decay length: by the last the
+# integrand is below e^-70 of its value at the start.
+.vmx_edges <- c(0, 0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4, 5, 6, 7, 8, 9, 10.5, 12, 14, 16, 19, 22, 26,
+                30, 35, 41, 48, 56, 66, 78)
+
 # log(F / f) at x in [-pi, 0], from the tail integral (kappa > 0). For Y > 200 the factor exp(z^2 / (4Y)) q(z)^(-1/2) of e^-z is smooth over
 # the nodes of a 30-point Gauss-Laguerre rule (all below 115 < 2Y; q vanishes only at
 # z = -4 kappa c_x (1 - c_x), beyond 2 kappa s_x^2 > 230 in the far tail where this serves).
@@ -190,20 +195,32 @@
   out
 }
 
-# Panel edges for .vmx_lower_many, in units of the integrand's decay length: by the last the
-# integrand is below e^-70 of its value at x.
-.vmx_edges <- c(0, 0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4, 5, 6, 7, 8, 9, 10.5, 12, 14, 16, 19, 22, 26,
-                30, 35, 41, 48, 56, 66, 78)
-
 # F (or log F) at x in [-pi, 0] with a concentration per element and no table: the normal form
-# for kappa >= .vmx_big; otherwise the integral from -pi to x on panels measured back from x in
-# units of sigma = 1 / (kappa |sin x| + sqrt(kappa) + 1), the length over which the density
-# falls by about e (in the tails through its slope, near the mode through its width), by
-# 8-point Gauss-Legendre: panels of at most sigma where the density falls by up to e^-40 on
-# the Gaussian scale, wider ones further out. Some 200 density evaluations per element.
-.vmx_lower_many <- function(x, kappa, log = TRUE) {
+# for kappa >= .vmx_big; otherwise a few Gauss-Legendre points per element over a window that
+# depends on the element alone, so that all elements are integrated at once:
+# - near the mode (A = 2 kappa sin(x / 2)^2 <= .vmx_mode_a and x >= -2, so F >= 0.15),
+#   F = 1/2 - f(0) int_x^0 exp(-2 kappa sin(t / 2)^2) dt: the integrand varies by at most e^A
+#   over [x, 0] (16 points), and 1/2 - G loses at most a factor 3 of G's relative accuracy;
+# - elsewhere F = f(x) int_0^D exp(h(d)) dd, h(d) = log f(x - d) - log f(x)
+#   = 2 kappa sin(x - d / 2) sin(d / 2) (a product of sines: nothing cancels, and the
+#   normalisation is that of f(x), one Bessel function per element). h falls monotonically
+#   from 0 to -V, V = 2 kappa cos(x / 2)^2, at -pi; the window ends at -pi or where h = -40
+#   (cos(x - D) = cos x - 40 / kappa), beyond which the mass is below e^-40 of the window's.
+#   Up to V = .vmx_v16 e-folds 16 points over the window integrate the (entire) integrand to
+#   rounding; beyond, where it is close to exp(-40 d / D) in the far tail and to a Gaussian
+#   near the mode, 16 points over [0, D / 4] and 16 over [D / 4, D] (one 32-point rule over
+#   the window leaves 3e-14, tested against 8-point panels on the decay length).
+.vmx_window <- 40
+.vmx_mode_a <- 0.5
+.vmx_v16 <- 8
+.vmx_gl16 <- .grid_gauss(16L)
+# 8 points in their place: F to about 1e-7, for the quantiles' first steps.
+.vmx_gl8 <- .grid_gauss(8L)
+
+.vmx_lower_many <- function(x, kappa, log = TRUE, gl = .vmx_gl16, ratio = FALSE) {
   n <- length(x)
   out <- numeric(n)
+  lr <- if (ratio) numeric(n)
   big <- kappa >= .vmx_big
   if (any(big)) {
     b <- which(big)
@@ -216,47 +233,99 @@
       l[deep] <- .vmx_log_tail(x[bd], kappa[bd], .vmx_logdens_big(x[bd], kappa[bd]))
     }
     out[b] <- l
+    if (ratio) {
+      lr[b] <- l - .vmx_logdens_big(x[b], kappa[b])
+      far <- which(l < -700)
+      lr[b[far]] <- .vmx_log_ratio(x[b[far]], kappa[b[far]])
+    }
   }
   zero <- kappa == 0
   out[zero] <- log(((x[zero] + .grid_pi) + .grid_pi_lo) / (2 * .grid_pi))
+  if (ratio) lr[zero] <- out[zero] + .grid_log_2pi
   rest <- which(!big & !zero)
   if (length(rest)) {
     xr <- x[rest]
     kr <- kappa[rest]
-    m <- length(rest)
-    sigma <- 1 / (kr * abs(sin(xr)) + sqrt(kr) + 1)
-    len <- (xr + .grid_pi) + .grid_pi_lo
-    # Sums relative to the density at x, the largest.
-    gx <- .Call("Ormat_C_dvm", xr, double(m), kr, TRUE, PACKAGE = "Ormathic")
-    # Distances back from x are kept as such: near -pi, x - distance rounds, the widths must
-    # not.
-    # Elements leave once the rest of the range is covered or their density has fallen below
-    # e^-45 of its value at x.
-    acc <- numeric(m)
-    d0 <- numeric(m)
-    on <- seq_len(m)
-    # log f(x - d) - log f(x) = 2 kappa sin(x - d / 2) sin(d / 2), a product of sines: nothing
-    # cancels and the normalisation (a Bessel function per element) is not evaluated again.
-    for (k in 2:length(.vmx_edges)) {
-      d1 <- pmin(sigma[on] * .vmx_edges[k], len[on])
-      w <- d1 - d0
-      xo <- xr[on]
-      k2 <- 2 * kr[on]
-      a <- acc[on]
-      for (j in seq_along(.vmx_gl$x)) {
-        h <- (d0 + w * .vmx_gl$x[j]) * 0.5
-        g <- k2 * sin(xo - h) * sin(h)
-        a <- a + (w * .vmx_gl$w[j]) * exp(g)
-      }
-      acc[on] <- a
-      keep <- d1 < len[on] & g > -45
-      on <- on[keep]
-      d0 <- d1[keep]
-      if (!length(on)) break
+    s <- sin(xr / 2)
+    mode <- (2 * s) * (kr * s) <= .vmx_mode_a & xr >= -2
+    if (any(mode)) {
+      i <- which(mode)
+      r <- .vmx_mode_many(xr[i], kr[i], gl)
+      out[rest[i]] <- r$lf
+      if (ratio) lr[rest[i]] <- r$lr
     }
-    out[rest] <- gx + log(acc)
+    if (!all(mode)) {
+      i <- which(!mode)
+      r <- .vmx_window_many(xr[i], kr[i], gl)
+      out[rest[i]] <- r$lf
+      if (ratio) lr[rest[i]] <- r$lr
+    }
+  }
+  if (ratio) {
+    return(list(lf = out, lr = lr))
   }
   if (log) out else exp(out)
+}
+
+# log F = log(1/2 - G) near the mode (see .vmx_lower_many), G by 16-point Gauss-Legendre on
+# [x, 0] relative to f(0); with log(F / f) beside it (lists lf, lr).
+.vmx_mode_many <- function(x, kappa, gl = .vmx_gl16) {
+  m <- length(x)
+  g0 <- .Call("Ormat_C_dvm", double(m), double(m), kappa, TRUE, PACKAGE = "Ormathic")
+  k2 <- -2 * kappa
+  acc <- 0
+  for (j in seq_along(gl$x)) {
+    s <- sin(x * (gl$x[j] / 2))
+    acc <- acc + gl$w[j] * exp((k2 * s) * s)
+  }
+  lf <- log(0.5 - exp(g0) * (-x) * acc)
+  s <- sin(x / 2)
+  list(lf = lf, lr = lf - (g0 + (k2 * s) * s))
+}
+
+# log F = log f(x) + log of the window's integral (see .vmx_lower_many), and the latter
+# log(F / f) (lists lf, lr).
+.vmx_window_many <- function(x, kappa, gl = .vmx_gl16) {
+  m <- length(x)
+  gx <- .Call("Ormat_C_dvm", x, double(m), kappa, TRUE, PACKAGE = "Ormathic")
+  cx <- cos(x / 2)
+  v <- (2 * kappa) * (cx * cx)
+  # Distances back from x are kept as such: near -pi, x - distance rounds, the widths must not.
+  len <- (x + .grid_pi) + .grid_pi_lo
+  d <- len
+  cut <- which(v > .vmx_window)
+  if (length(cut)) {
+    # (v > 40 makes cos x - 40 / kappa > -1; pmax keeps a rounding below -1 from acos)
+    d[cut] <- pmin(x[cut] + acos(pmax(cos(x[cut]) - .vmx_window / kappa[cut], -1)), len[cut])
+  }
+  k2 <- 2 * kappa
+  # One panel [0, D] up to V = .vmx_v16, two panels [0, D / 4], [D / 4, D] beyond: the
+  # half-distances h = d / 2 at which h is evaluated, as fractions of D / 2.
+  acc <- numeric(m)
+  for (rule in 1:2) {
+    i <- if (rule == 1L) which(v <= .vmx_v16) else which(v > .vmx_v16)
+    if (!length(i)) next
+    panels <- if (rule == 1L) list(c(0, 1)) else list(c(0, 0.25), c(0.25, 1))
+    # sin(x - h) = sin x cos h - cos x sin h, cos h = sqrt(1 - sin^2 h) (h <= pi / 2): one sine
+    # per point. The two terms have one sign for x >= -pi / 2; below, they cancel only where
+    # x - h nears -pi, whose distance is then about that of x, so h keeps its relative accuracy.
+    sx <- sin(x[i])
+    cx <- cos(x[i])
+    di <- d[i] / 2
+    ki <- k2[i]
+    a <- 0
+    for (pn in panels) {
+      w <- gl$w * (pn[2L] - pn[1L])
+      f <- pn[1L] + gl$x * (pn[2L] - pn[1L])
+      for (j in seq_along(f)) {
+        sh <- sin(di * f[j])
+        a <- a + w[j] * exp((ki * sh) * (sx * sqrt(1 - sh * sh) - cx * sh))
+      }
+    }
+    acc[i] <- a
+  }
+  lr <- log(d * acc)
+  list(lf = gx + lr, lr = lr)
 }
 
 # F at x from the node j below it: between neighbouring nodes log f changes by about 0.01 (the
@@ -324,7 +393,8 @@
     # No table (large or many kappa): the normal law's quantile, the uniform law's for small
     # kappa; far out, log F is about -2 kappa sin(y / 2)^2.
     kappa <- rep_len(kappa, length(lt))[ok]
-    u <- stats::qnorm(l, log.p = TRUE) / (2 * sqrt(kappa))
+    # (with the 1 / kappa term of F = Phi(u) - u phi(u) / (8 kappa) + ...)
+    u <- stats::qnorm(l, log.p = TRUE) * (1 + 0.125 / kappa) / (2 * sqrt(kappa))
     y <- 2 * asin(pmax(u, -1))
     flat <- kappa < 1
     y[flat] <- 2 * .grid_pi * exp(l[flat]) - .grid_pi
@@ -340,17 +410,33 @@
   live <- which(l > -Inf & l < -0.6931471805599453)
   y[l == -Inf] <- -.grid_pi
   y[l >= -0.6931471805599453] <- 0
-  # Steps on log F, whose slope is f / F.
-  for (it in 1:12) {
-    if (!length(live)) break
+  # Steps on log F, whose slope is f / F. Without a table and with many kappa the first steps
+  # read F from 8 points per panel (within 5e-5 in log F, at half the cost), until their
+  # residual is small; the exact F then usually needs one step only.
+  many <- is.null(tab) && length(kappa) > 1L
+  cheap <- many
+  todo <- live
+  for (it in 1:20) {
+    if (!length(live) || (cheap && it > 8L)) {
+      if (!cheap) break
+      cheap <- FALSE
+      live <- todo
+    }
     yl <- y[live]
     kl <- if (length(kappa) == 1L) kappa else kappa[live]
-    lf <- .vmx_log_lower(yl, kl, tab)
-    # F / f; far out, where log F and log f are huge and their difference would be rounding,
-    # from the tail integral directly.
-    ratio <- exp(lf - .vmx_logdens(yl, kl))
-    far <- which(lf < -700 & kl > 0)
-    ratio[far] <- exp(.vmx_log_ratio(yl[far], if (length(kl) == 1L) kl else kl[far]))
+    if (many) {
+      # (F / f comes with F, from the window's integral itself)
+      v <- .vmx_lower_many(yl, kl, TRUE, if (cheap) .vmx_gl8 else .vmx_gl16, ratio = TRUE)
+      lf <- v$lf
+      ratio <- exp(v$lr)
+    } else {
+      lf <- .vmx_log_lower(yl, kl, tab)
+      # F / f; far out, where log F and log f are huge and their difference would be rounding,
+      # from the tail integral directly.
+      ratio <- exp(lf - .vmx_logdens(yl, kl))
+      far <- which(lf < -700 & kl > 0)
+      ratio[far] <- exp(.vmx_log_ratio(yl[far], if (length(kl) == 1L) kl else kl[far]))
+    }
     # A step of the inverse function's Taylor series to third order in h = log F - l, with
     # rho = h' = f / F, A = h'' / h' = g' - rho, h''' / h' = A^2 + g'' - rho A, g' = -kappa sin y
     # and g'' = -kappa cos y: from the table's angle (h within 1e-5) one step leaves ~1e-20.
@@ -377,8 +463,10 @@
     y[live] <- yn
     # The series step from a residual below 1e-4 leaves ~1e-16; Newton's, on the nearly linear
     # log scale near -pi, from 1e-8.
-    tol <- rep_len(1e-4, length(live))
-    tol[near] <- 1e-8
+    # The cheap phase ends sooner: its step from 0.03 leaves ~1e-6 beside F's own 5e-5, and
+    # the exact F then needs one step (fewer than one element in a hundred takes two).
+    tol <- rep_len(if (cheap) 0.03 else 1e-4, length(live))
+    if (!cheap) tol[near] <- 1e-8
     live <- live[abs(r) > tol & abs(yn - yl) > 4e-16 * abs(yn)]
   }
   out[ok] <- y
@@ -421,7 +509,7 @@
     } else {
       key <- match(k, k)
       # Many distinct concentrations: one table-free call rather than a table each (a table
-      # costs some 3-6 ms, the table-free path some 4 us per element).
+      # costs some 3-6 ms, the table-free path some 1.5 us per element and distribution value).
       if (many && length(unique(key)) > .vmx_many_groups) {
         out[pos] <- fun(pos, k, NULL)
         out[is.na(kappa)] <- kappa[is.na(kappa)]

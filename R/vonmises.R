@@ -164,12 +164,13 @@
 #' upper-tail probabilities keep their relative accuracy.
 #'
 #' `kappa` may be a vector; elements with equal `kappa` share one table. With more than four
-#' distinct values the exact functions build no tables: each element is integrated from
-#' \eqn{-\pi}{-pi} on panels scaled to its own law (some 200 density evaluations, a few
-#' microseconds per element), to the same accuracy. With a single `kappa`, `rvm` draws with the
-#' compiled generator reading the table; with a vector it inverts `runif(n)`, one uniform per
-#' value in index order: with the table's quantiles for a few distinct `kappa` (the values the
-#' compiled generator would give), with the exact quantiles of `qvm` for many.
+#' distinct values the exact functions build no tables: each element is integrated over a
+#' window scaled to its own law (16 to 32 density evaluations, one to two microseconds per
+#' probability, about twice that per quantile), to the same accuracy. With a single `kappa`,
+#' `rvm` draws with the compiled generator reading the table; with a vector it inverts
+#' `runif(n)`, one uniform per value in index order: with the table's quantiles for a few
+#' distinct `kappa` (the values the compiled generator would give), with the exact quantiles of
+#' `qvm` for many.
 #'
 #' @param x,q Vector of angles in radians, or an object of class `"circular"` (package circular:
 #'   units radians, degrees or hours, with its zero and rotation), read as plain radians.

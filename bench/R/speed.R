@@ -79,47 +79,7 @@ for (kappa in c(2, 100)) {
 }
 
 ## Vector kappa ------------------------------------------------------------------------------
-# 1e4 elements with 1e4 distinct kappa beside 1e4 elements with one kappa (goal: within 5x), and
-# rvm(4000, 0, kappa) over 4000 distinct kappa, as for posterior draws (goal: <= 50 ms per call).
-# Every call gets fresh kappa values, so that no table cached by an earlier call serves it; the
-# kappa are drawn before the clock starts. Calls that take seconds are repeated fewer times:
-# minimum CPU time over up to 5 calls within a budget of about 20 s per case.
-message("vector kappa")
-nv <- if (quick) 1000L else 10000L
-nr <- if (quick) 400L else 4000L
-kappa_sets <- function(n, reps) lapply(seq_len(reps), function(i) exp(runif(n, log(0.5), log(200))))
-vec_time <- function(group, case, impl, n, f, args, budget = if (quick) 5 else 20) {
-  best <- Inf
-  spent <- 0
-  calls <- 0L
-  for (a in args) {
-    t0 <- cpu_now()
-    f(a)
-    t <- cpu_now() - t0
-    best <- min(best, t)
-    spent <- spent + t
-    calls <- calls + 1L
-    if (spent > budget) break
-  }
-  record(group, case, impl, n, best / n, note = sprintf("min of %d call%s", calls,
-                                                        if (calls > 1L) "s" else ""))
-}
-qv <- runif(nv, -pi, pi)
-pv <- runif(nv)
-for (g in c("pvm", "qvm", "rvm")) {
-  if (!has_fun(g)) next
-  f <- fun(g)
-  one <- switch(g, pvm = function(k) f(qv, 0.3, k), qvm = function(k) f(pv, 0.3, k),
-                rvm = function(k) f(nv, 0.3, k))
-  # One kappa: a fresh value per call too, so both cases build their tables the same way.
-  vec_time("vec", sprintf("%s, %d elements", g, nv), "one kappa", nv, one,
-           lapply(seq_len(5), function(i) runif(1, 0.5, 200)))
-  vec_time("vec", sprintf("%s, %d elements", g, nv), "distinct kappa", nv, one, kappa_sets(nv, 5))
-}
-if (has_fun("rvm")) {
-  vec_time("vec", sprintf("rvm(%d, 0, kappa)", nr), "distinct kappa", nr,
-           function(k) fun("rvm")(nr, 0, k), kappa_sets(nr, 5))
-}
+source(file.path("bench", "R", "speed_vec.R"))
 
 ## Bessel I -----------------------------------------------------------------------------------
 message("bessel_i")

@@ -78,7 +78,7 @@ test_that("the table's path and the table-free path agree at random angles", {
   # around -pi/2, where the table's nodes are far apart.
   ns <- asNamespace("Ormathic")
   set.seed(21)
-  for (k in c(1e-3, 0.3, 3, 30, 100, 1e3, 1e5, 1e9)) {
+  for (k in c(1e-3, 0.3, 3, 6, 30, 100, 1e3, 1e5, 1e9)) {
     x <- -c(stats::runif(2000, 0, pi), 10^stats::runif(500, -10, 0.49))
     a <- ns$.vmx_lower_many(x, rep(k, length(x)))
     b <- ns$.vmx_lower(x, k, ns$.grid_get(k))
@@ -138,6 +138,36 @@ test_that("quantiles return the angle whose exact probability is the one asked f
   p <- 10^stats::runif(200, -250, 0)
   x <- qvm(p, 0, k)
   expect_lte(max(abs(pvm(x, 0, k) - p) / p / (1e-13 + 2e-16 * abs(x) * exp(logdens(x, k)) / p)), 1)
+  # ... in both tails and on the log scale, a concentration per element.
+  m <- quantile_misfit(
+    function(p, k, lower, lg) qvm(p, 0, k, lower.tail = lower, log.p = lg),
+    function(x, k, lower, lg) pvm(x, 0, k, lower.tail = lower, log.p = lg, wrap = FALSE),
+    logdens, 10^stats::runif(6000, -3, 9))
+  expect_lte(m, 1, label = "qvm, many kappa")
+})
+
+test_that("many distinct kappa give the quantiles of one kappa at a time, and draw from them", {
+  # Six concentrations in one call (no tables) against each alone (the table's path): both are
+  # within 1e-13 of the exact quantile in probability, so the angles differ by at most
+  # 2e-13 P / f (P the probability on the smaller tail) or a few ulps.
+  set.seed(22)
+  k <- rep(c(0.7, 3, 25, 400, 5e4, 3e7), length.out = 600)
+  p <- c(stats::runif(400), 10^stats::runif(200, -200, 0))
+  many <- qvm(p, 0, k)
+  one <- numeric(length(p))
+  for (kk in unique(k)) one[k == kk] <- qvm(p[k == kk], 0, kk)
+  small <- pmin(p, 1 - p)
+  dens <- dvm(one, 0, k)
+  expect_lte(max(abs(many - one) / (2e-13 * small / dens + 4 * .Machine$double.eps * abs(one))), 1)
+  # Draws: one runif per value, in index order, then that quantile.
+  mu <- stats::runif(600, -3, 3)
+  set.seed(23)
+  r <- rvm(600, mu, k)
+  after <- stats::runif(1)
+  set.seed(23)
+  u <- stats::runif(600)
+  expect_identical(r, qvm(u, mu, k))
+  expect_identical(stats::runif(1), after)
 })
 
 test_that("no kappa up to the largest double errors or warns, and none leaks a warning", {

@@ -48,10 +48,24 @@ analysis <- function(w) {
   }
   if (!is.null(vec_rows)) {
     d <- speed[speed$group == "vec", ]
-    many <- d[d$impl == "distinct kappa", ]
-    w("- **Many distinct κ: one table per κ.** With 1e4 different κ, pvm, qvm and rvm cost ", paste(sprintf("%s", fmt_ns(many$ns[startsWith(many$case, c("pvm,", "qvm,", "rvm,"))])), collapse = ", "),
-      " per element against a few hundred ns with one κ (a table built per call in both cases), and `rvm(4000, 0, kappa)` takes ", fmt_call(many$ns[startsWith(many$case, "rvm(")] * many$n[startsWith(many$case, "rvm(")]),
-      " per call: each distinct κ builds its own table of about 1e4 nodes (a few ms), so these figures are the table builder's. The evaluation without per-κ tables that meets these targets is separate work on the distribution functions themselves.")
+    vec_miss <- character(0)
+    for (g in c("pvm", "qvm", "rvm")) {
+      cs <- unique(d$case[startsWith(d$case, paste0(g, ","))])
+      if (!length(cs)) next
+      many <- sp("vec", cs, "distinct kappa")
+      for (impl in c("one kappa", "one kappa, table cached")) {
+        one <- sp("vec", cs, impl)
+        if (!is.na(one) && many / one > 5) {
+          vec_miss <- c(vec_miss, sprintf("%s %s against %s (%s)", g, fmt_x(many / one),
+                                          sub("one kappa", "one κ", impl), fmt_ns(one)))
+        }
+      }
+    }
+    if (length(vec_miss)) {
+      w("- **Many distinct κ: ", paste(vec_miss, collapse = "; "), ".** ",
+        "With many distinct κ the distribution functions build no tables: each value is an integral of its own (16 to 32 Gauss-Legendre points over a window that depends on the element, all elements at once in R), about 1.5 µs per value; a quantile takes about one such integral on 8 points per panel and one on 16, and a draw is the quantile of its uniform. ",
+        "With one κ whose table is already built, the compiled routines read the table (`rvm` about 100-200 ns per draw, the quantile of the table alone), so a draw with its own κ, an exact quantile in vectorised R, costs some 20 such draws. Getting within 5× of that needs a compiled evaluation, which the fixed routine list does not allow; against one κ built in the call, as on a first call, the goal is met.")
+    }
   }
   if (!is.null(bes_r)) {
     big <- bes_r[bes_r$nu_num >= 1e4 & bes_r$ratio < 100, ]

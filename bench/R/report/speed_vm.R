@@ -64,6 +64,13 @@ if (!is.null(speed) && any(speed$group == "vec")) {
     target(sprintf("%s: %s, distinct κ vs one κ", g, sub("^[a-z]+, ", "", cs)), "within 5×",
            sprintf("%s vs %s per element: %s", fmt_ns(many), fmt_ns(one), fmt_x(many / one)),
            many / one <= 5)
+    cached <- sp("vec", cs, "one kappa, table cached")
+    if (!is.na(cached)) {
+      target(sprintf("%s: %s, distinct κ vs one κ whose table is cached", g,
+                     sub("^[a-z]+, ", "", cs)), "within 5×",
+             sprintf("%s vs %s per element: %s", fmt_ns(many), fmt_ns(cached),
+                     fmt_x(many / cached)), many / cached <= 5)
+    }
   }
   cs <- unique(d$case[startsWith(d$case, "rvm(")])
   if (length(cs)) {

@@ -113,6 +113,26 @@ def main():
                 lo, up = both(kappa, mp.mpf(t + t))
                 print("lavm\t%s\t%s\t%s\t%s\t%s" % (hx(kappa), hx(th), hx(mu), hx(lo), hx(up)))
 
+    # Where the table-free evaluation of many distinct kappa changes its rule (vm_exact.R):
+    # A = 2 kappa sin(x / 2)^2 = 1/2 (mode form or window), x = -2, and V = 2 kappa cos(x / 2)^2
+    # = 8 (one panel or two) and 40 (the window reaches -pi or stops 40 e-folds down), each
+    # with a neighbour on either side.
+    for kappa in [0.05, 0.7, 3.0, 6.0, 25.0, 400.0, 5e4, 3e7, 5e9]:
+        xs = {-2.0 * (1 + 1e-9), -2.0 * (1 - 1e-9)}
+        for a in (0.5,):
+            s = math.sqrt(a / (2 * kappa))
+            if s < 1:
+                xs.add(-2 * math.asin(s))
+        for v in (8.0, 40.0):
+            c2 = v / (2 * kappa)
+            if c2 < 1:
+                xs.add(-2 * math.acos(math.sqrt(c2)))
+        for x0 in sorted(xs):
+            for x in (x0 * (1 - 1e-6), x0, x0 * (1 + 1e-6)):
+                if -PI_D < x <= 0:
+                    lo, up = both(kappa, mp.mpf(x))
+                    print("vm\t%s\t%s\t%s\t%s\t%s" % (hx(kappa), hx(x), hx(0.0), hx(lo), hx(up)))
+
 
 if __name__ == "__main__":
     main()

@@ -1,0 +1,77 @@
+# Speed with a vector of many distinct kappa (the distribution functions without per-kappa
+# tables), beside one kappa, in one process. Sourced by speed.R (rows join bench/out/speed.tsv);
+# run alone (Rscript bench/R/speed_vec.R from the repository root) it writes
+# bench/out/speed_vec.tsv and prints the ratios.
+#
+# Goals: 1e4 elements with 1e4 distinct kappa within 5x of 1e4 elements with one kappa, for pvm,
+# qvm and rvm; rvm(4000, 0, kappa) over 4000 distinct kappa (as for posterior draws) <= 50 ms
+# per call. One kappa is timed two ways: a fresh value per call (its table is built in the
+# call, as on a first call) and the same value throughout (its table cached: the routines
+# alone). The goal is judged against the fresh value; the cached figure is reported beside it.
+# Timing: the kappa values are drawn before the clock starts, every call gets its own (no table
+# cached by an earlier call serves a fresh one), and the other inputs are the same vectors in
+# every call. A sample is the mean CPU time of a block of calls (the CPU clock ticks in
+# milliseconds); the figure is the minimum over up to 5 blocks within a time budget. Each call
+# allocates its result; the allocator hands it the memory the previous call freed (warm
+# memory).
+standalone <- !exists("record", mode = "function")
+if (standalone) {
+  source(file.path("bench", "R", "common.R"))
+  set.seed(20261217)
+}
+message("vector kappa")
+nv <- if (quick) 1000L else 10000L
+nr <- if (quick) 400L else 4000L
+kappa_draw <- function(n) exp(runif(n, log(0.5), log(200)))
+# Blocks of `per` calls, each call with its own argument made by make_arg().
+vec_time <- function(group, case, impl, n, f, make_arg, per = 5L, blocks = 5L,
+                     budget = if (quick) 5 else 30) {
+  best <- Inf
+  spent <- 0
+  done <- 0L
+  for (b in seq_len(blocks)) {
+    args <- lapply(seq_len(per), function(i) make_arg())
+    t0 <- cpu_now()
+    for (a in args) f(a)
+    t <- cpu_now() - t0
+    best <- min(best, t / per)
+    spent <- spent + t
+    done <- done + 1L
+    if (spent > budget) break
+  }
+  record(group, case, impl, n, best / n, note = sprintf("min of %d block%s of %d calls", done,
+                                                        if (done > 1L) "s" else "", per))
+}
+qv <- runif(nv, -pi, pi)
+pv <- runif(nv)
+for (g in c("pvm", "qvm", "rvm")) {
+  if (!has_fun(g)) next
+  f <- fun(g)
+  call_with <- switch(g, pvm = function(k) f(qv, 0.3, k), qvm = function(k) f(pv, 0.3, k),
+                      rvm = function(k) f(nv, 0.3, k))
+  case <- sprintf("%s, %d elements", g, nv)
+  vec_time("vec", case, "one kappa", nv, call_with, function() runif(1, 0.5, 200))
+  k1 <- runif(1, 0.5, 200)
+  call_with(k1)
+  vec_time("vec", case, "one kappa, table cached", nv, call_with, function() k1)
+  vec_time("vec", case, "distinct kappa", nv, call_with, function() kappa_draw(nv))
+}
+if (has_fun("rvm")) {
+  vec_time("vec", sprintf("rvm(%d, 0, kappa)", nr), "distinct kappa", nr,
+           function(k) fun("rvm")(nr, 0, k), function() kappa_draw(nr))
+}
+if (standalone) {
+  d <- write_results("speed_vec.tsv")
+  for (cs in unique(d$case)) {
+    x <- d[d$case == cs, ]
+    many <- x$ns[x$impl == "distinct kappa"]
+    one <- x$ns[x$impl == "one kappa"]
+    cached <- x$ns[x$impl == "one kappa, table cached"]
+    if (length(one)) {
+      message(sprintf("%s: distinct / one kappa %.1fx (fresh), %.1fx (table cached)", cs,
+                      many / one, many / cached))
+    } else {
+      message(sprintf("%s: %.1f ms per call", cs, many * x$n[1] / 1e6))
+    }
+  }
+}
