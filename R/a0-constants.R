@@ -16,8 +16,3 @@
   p2 <- round((.two_pi - p1) * 2^57) / 2^57
   c(p1, p2, ((.two_pi - p1) - p2) + 2 * .pi_lo)
 })
-
-# The names R/vm_exact.R still reads (kept until its table-free path is merged; same values).
-.grid_pi <- .pi_d
-.grid_pi_lo <- .pi_lo
-.grid_log_2pi <- .log_2pi

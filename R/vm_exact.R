@@ -40,13 +40,13 @@
 
 # log I0(kappa) - kappa for kappa >= .vmx_big, from the asymptotic series.
 .vmx_log_i0e_big <- function(kappa) {
-  -0.5 * (.grid_log_2pi + log(kappa)) + log1p(1 / (8 * kappa) * (1 + 9 / (16 * kappa)))
+  -0.5 * (.log_2pi + log(kappa)) + log1p(1 / (8 * kappa) * (1 + 9 / (16 * kappa)))
 }
 
 # log density of the centred law at x for kappa >= .vmx_big (vectors), formed without overflow.
 .vmx_logdens_big <- function(x, kappa) {
   s <- sin(x / 2)
-  -(2 * s) * (kappa * s) - .grid_log_2pi - .vmx_log_i0e_big(kappa)
+  -(2 * s) * (kappa * s) - .log_2pi - .vmx_log_i0e_big(kappa)
 }
 
 # Gauss-Laguerre nodes and weights (weight e^-z on [0, Inf)) by the Golub-Welsch eigenproblem.
@@ -240,8 +240,8 @@
     }
   }
   zero <- kappa == 0
-  out[zero] <- log(((x[zero] + .grid_pi) + .grid_pi_lo) / (2 * .grid_pi))
-  if (ratio) lr[zero] <- out[zero] + .grid_log_2pi
+  out[zero] <- log(((x[zero] + .pi_d) + .pi_lo) / (2 * .pi_d))
+  if (ratio) lr[zero] <- out[zero] + .log_2pi
   rest <- which(!big & !zero)
   if (length(rest)) {
     xr <- x[rest]
@@ -291,7 +291,7 @@
   cx <- cos(x / 2)
   v <- (2 * kappa) * (cx * cx)
   # Distances back from x are kept as such: near -pi, x - distance rounds, the widths must not.
-  len <- (x + .grid_pi) + .grid_pi_lo
+  len <- (x + .pi_d) + .pi_lo
   d <- len
   cut <- which(v > .vmx_window)
   if (length(cut)) {
@@ -397,19 +397,19 @@
     u <- stats::qnorm(l, log.p = TRUE) * (1 + 0.125 / kappa) / (2 * sqrt(kappa))
     y <- 2 * asin(pmax(u, -1))
     flat <- kappa < 1
-    y[flat] <- 2 * .grid_pi * exp(l[flat]) - .grid_pi
+    y[flat] <- 2 * .pi_d * exp(l[flat]) - .pi_d
     y[small] <- -2 * asin(pmin(sqrt((-l[small] / 2) / kappa[small]), 1))
   } else {
     y[!small] <- .Call("Ormat_C_qvm", exp(l[!small]), double(sum(!small)), tab$angle,
                        tab$logit, PACKAGE = "Ormathic")
     y[small] <- .grid_interp(l[small], tab$logit, tab$angle)
   }
-  y[is.na(y)] <- -.grid_pi / 2
-  y <- pmin(pmax(y, -.grid_pi), 0)
+  y[is.na(y)] <- -.pi_d / 2
+  y <- pmin(pmax(y, -.pi_d), 0)
   # F is 0 at -pi and 1/2 at 0: those ends are answered as they are.
-  live <- which(l > -Inf & l < -0.6931471805599453)
-  y[l == -Inf] <- -.grid_pi
-  y[l >= -0.6931471805599453] <- 0
+  live <- which(l > -Inf & l < -.log_2)
+  y[l == -Inf] <- -.pi_d
+  y[l >= -.log_2] <- 0
   # Steps on log F, whose slope is f / F. Without a table and with many kappa the first steps
   # read F from 8 points per panel (within 5e-5 in log F, at half the cost), until their
   # residual is small; the exact F then usually needs one step only.
@@ -449,7 +449,7 @@
     step <- d * (1 + Ad / 2 + (2 * Ad * Ad + ((kl * cos(yl)) * d) * d + (rho * d) * Ad) / 6)
     # Within 1/2 of -pi a Newton step is taken on log(y + pi), on which log F is nearly linear
     # there: from the table's angle to one 1e-14 from -pi it then takes a few steps, not dozens.
-    t <- (yl + .grid_pi) + .grid_pi_lo
+    t <- (yl + .pi_d) + .pi_lo
     near <- which(t < 0.5)
     # Far from the answer the series is no guide: Newton's step.
     newton <- which(abs(r) > 0.3)
@@ -457,8 +457,8 @@
     step[near] <- d[near]
     step[is.na(step)] <- 0
     yn <- yl - step
-    yn[near] <- (t[near] * exp(-step[near] / t[near]) - .grid_pi_lo) - .grid_pi
-    yn[yn < -.grid_pi] <- -.grid_pi
+    yn[near] <- (t[near] * exp(-step[near] / t[near]) - .pi_lo) - .pi_d
+    yn[yn < -.pi_d] <- -.pi_d
     yn[yn > 0] <- yl[yn > 0] / 2
     y[live] <- yn
     # The series step from a residual below 1e-4 leaves ~1e-16; Newton's, on the nearly linear
@@ -476,7 +476,7 @@
 # Centred quantiles: angles phi with P[Theta <= phi] = p (lower) or P[Theta > phi] = p, plain or
 # log. Invalid p must have been set to NA by the caller.
 .vmx_quantile <- function(p, kappa, tab, lower, log.p) {
-  half <- if (log.p) p > -0.6931471805599453 else p > 0.5
+  half <- if (log.p) p > -.log_2 else p > 0.5
   half[is.na(half)] <- FALSE
   lt <- if (log.p) p else log(p)
   if (any(half)) {

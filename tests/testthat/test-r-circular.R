@@ -2,8 +2,9 @@
 # tested on the routines themselves, the conventions in test-conventions.R.
 
 circular_fns <- list(
-  cardioid = list(f = dcardioid, routine = "Ormat_C_dcardioid", rho_ok = 0.3),
-  wrappedcauchy = list(f = dwrappedcauchy, routine = "Ormat_C_dwrappedcauchy", rho_ok = 0.7)
+  cardioid = list(f = dcardioid, routine = "Ormat_C_dcardioid", rho_ok = 0.3, rho_default = 0),
+  wrappedcauchy = list(f = dwrappedcauchy, routine = "Ormat_C_dwrappedcauchy", rho_ok = 0.7,
+                       rho_default = exp(-1))
 )
 
 test_that("recycled arguments give exactly the compiled routine's values", {
@@ -20,8 +21,9 @@ test_that("recycled arguments give exactly the compiled routine's values", {
     # The longest argument need not be x.
     expect_identical(fam$f(1, c(0, 1, 2), fam$rho_ok),
                      ormat_call(fam$routine, c(1, 1, 1), c(0, 1, 2), rep(fam$rho_ok, 3), FALSE))
-    # Defaults: mu = 0, rho = 0 is the uniform law.
-    expect_equal(fam$f(c(-2, 0, 2)), rep(1 / (2 * pi), 3), tolerance = 1e-15)
+    # Defaults as circular's: mu = 0, and rho = 0 (the uniform law) for the cardioid,
+    # exp(-1) for the wrapped Cauchy law.
+    expect_identical(fam$f(c(-2, 0, 2)), fam$f(c(-2, 0, 2), 0, fam$rho_default))
   }
 })
 
