@@ -89,13 +89,13 @@
 # theta - mu as a double for the von Mises family's distribution function: with `wrap`, the
 # reduction above (side NULL); without, the plain difference clamped to [-pi_d, pi_d], `side`
 # telling which elements lay beyond (-1 below, 1 above, where the probabilities are 0 and 1).
-# Infinite differences give NaN.
 .angle_centre <- function(theta, mu, wrap) {
   if (wrap) {
     return(list(d = .angle_diff(theta, mu)$hi, side = NULL))
   }
+  # Without wrapping an infinite difference is beyond +-pi like any other: F is 0 or 1 there,
+  # as the compiled routine's clamp to the ends of the table gives.
   d <- theta - mu
-  d[is.infinite(d)] <- NaN
   side <- integer(length(d))
   lo <- which(d < -.pi_d)
   hi <- which(d > .pi_d)

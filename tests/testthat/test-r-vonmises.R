@@ -121,3 +121,18 @@ test_that("random values are table quantiles of runif draws, with a scalar or a 
     expect_identical(runif(1), after, info = length(k))
   }
 })
+
+test_that("without wrapping, angles beyond +-pi, infinite ones included, give 0 and 1 silently", {
+  q <- c(-Inf, -10, -4, 4, 10, Inf)
+  below <- c(TRUE, TRUE, TRUE, FALSE, FALSE, FALSE)
+  for (lt in c(TRUE, FALSE)) {
+    want <- as.numeric(if (lt) !below else below)
+    expect_silent(got <- pvm(q, mu = 0.5, kappa = 3, lower.tail = lt, wrap = FALSE))
+    expect_identical(got, want, label = paste("lower.tail", lt))
+    expect_identical(pvm(q, mu = 0.5, kappa = 3, lower.tail = lt, log.p = TRUE, wrap = FALSE),
+                     log(want))
+  }
+  # Infinite angle and infinite location leave no difference to judge.
+  expect_warning(v <- pvm(Inf, mu = Inf, wrap = FALSE), "NaNs produced")
+  expect_true(is.nan(v))
+})
