@@ -12,32 +12,9 @@
 #include <vector>
 
 #include "grid_interp.h"
+#include "../../host/tests/grid_interp_branching.h"
 
 namespace {
-
-// The search before its steps were selected by masks: one branch per comparison, return at the
-// first hit (kept as the baseline; host/tests/test_grid_interp.cpp checks the two agree).
-inline double grid_interp_branching(double x, const double* v, const double* w, int m) {
-  if (std::isnan(x)) return x;
-  if (m < 1) return std::numeric_limits<double>::quiet_NaN();
-  if (x <= v[0]) return w[0];
-  if (x >= v[m - 1]) return w[m - 1];
-  int lo = 0;
-  int hi = m - 1;
-  while (lo <= hi) {
-    const int mid = lo + (hi - lo) / 2;
-    if (x == v[mid]) return w[mid];
-    if (x > v[mid]) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-    }
-  }
-  if (hi < 0) return std::numeric_limits<double>::quiet_NaN();
-  const int j = hi;
-  const int k = lo;
-  return ((w[k] - w[j]) * (x - v[j])) / (v[k] - v[j]) + w[j];
-}
 
 struct Table {
   std::vector<double> angle, logit, x;
