@@ -1,12 +1,10 @@
 # RESULTS.md: profiles and the table search alone.
-w("## Profiles")
-w("")
-w("perf samples (cpu-clock) of the routine in a loop, self time per symbol above 1.5 %:")
-w("")
-for (case in c("dvm", "pvm", "qvm", "bessel_B", "bessel_C")) {
-  p <- file.path(bench_out, paste0("profile-", case, ".txt"))
+
+# One profile as a titled code block, where its file exists and is not empty.
+profile_block <- function(file, title) {
+  p <- file.path(bench_out, file)
   if (file.exists(p) && length(readLines(p))) {
-    w("**", case, "**")
+    w("**", title, "**")
     w("")
     w("```")
     md <<- c(md, readLines(p))
@@ -14,18 +12,17 @@ for (case in c("dvm", "pvm", "qvm", "bessel_B", "bessel_C")) {
     w("")
   }
 }
+w("## Profiles")
+w("")
+w("perf samples (cpu-clock) of the routine in a loop, self time per symbol above 1.5 %:")
+w("")
+for (case in c("dvm", "pvm", "qvm", "bessel_B", "bessel_C")) {
+  profile_block(paste0("profile-", case, ".txt"), case)
+}
 w("R's sampling profiler on the user-level functions (n = 1e6, κ = 2), share of time per function:")
 w("")
 for (case in c("dvm", "pvm", "qvm")) {
-  p <- file.path(bench_out, paste0("rprof-", case, ".txt"))
-  if (file.exists(p)) {
-    w("**", case, "()**")
-    w("")
-    w("```")
-    md <<- c(md, readLines(p))
-    w("```")
-    w("")
-  }
+  profile_block(paste0("rprof-", case, ".txt"), paste0(case, "()"))
 }
 gcpp <- rd_gbench("grid_cpp.csv")
 if (!is.null(gcpp)) {
