@@ -1,4 +1,5 @@
-// Registration of the .Call routines, in the order of ORMATHIC_CALL_ROUTINES.
+// Registration of the .Call routines: the interface's rows in the order of ORMATHIC_CALL_ROUTINES,
+// then the internal block.
 #include <R_ext/Rdynload.h>
 
 #include "routines.h"
@@ -9,6 +10,7 @@ namespace {
 
 const R_CallMethodDef kCallRoutines[] = {
     ORMATHIC_CALL_ROUTINES(ORMATHIC_CALLDEF)
+    ORMATHIC_INTERNAL_ROUTINES(ORMATHIC_CALLDEF)
     {nullptr, nullptr, 0},
 };
 

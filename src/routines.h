@@ -45,6 +45,11 @@
   X(Ormat_C_qpc_wc, 3, (SEXP p, SEXP lambda, SEXP log))                                      \
   X(Ormat_C_rpc_wc, 2, (SEXP n, SEXP lambda))
 
+// X(name, number of arguments, parameter list): routines R reaches by registration alone. They
+// come after the interface's rows in the table and are never exported (no native caller needs
+// them by name). Add one per line, ending every line but the last with a backslash.
+#define ORMATHIC_INTERNAL_ROUTINES(X)
+
 // X(name): the other exported symbols. R calls the first at load time; native callers find the
 // engine routine (engine_lavm.h) and bessel_i (bessel_i.h) by name.
 #define ORMATHIC_PLAIN_ENTRY_POINTS(X) \
@@ -57,6 +62,10 @@ extern "C" {
 #define ORMATHIC_DECLARE_CALL(name, nargs, params) ORMAT_EXPORT SEXP name params;
 ORMATHIC_CALL_ROUTINES(ORMATHIC_DECLARE_CALL)
 #undef ORMATHIC_DECLARE_CALL
+
+#define ORMATHIC_DECLARE_INTERNAL(name, nargs, params) SEXP name params;
+ORMATHIC_INTERNAL_ROUTINES(ORMATHIC_DECLARE_INTERNAL)
+#undef ORMATHIC_DECLARE_INTERNAL
 
 ORMAT_EXPORT void R_init_Ormathic(DllInfo* dll);
 

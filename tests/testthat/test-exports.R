@@ -1,8 +1,10 @@
 # The shared library exports exactly its own entry points, nothing from the C++ runtime: the
 # registered routines and the three plain symbols native code finds by name.
 plain_entry_points <- c("R_init_Ormathic", "Ormat_cloglike_lavm", "bessel_i")
+# Registered routines after the interface's 31 are internal: registered, never exported.
 exported_names <- function() {
-  c(plain_entry_points, vapply(getDLLRegisteredRoutines("Ormathic")$.Call, function(r) r$name, ""))
+  calls <- getDLLRegisteredRoutines("Ormathic")$.Call
+  c(plain_entry_points, vapply(calls[seq_len(31)], function(r) r$name, ""))
 }
 
 test_that("only the library's 34 symbols are exported", {
