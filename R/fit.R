@@ -382,12 +382,19 @@ circ_fit <- function(x, law = c("vm", "lavm", "wrappedcauchy", "cardioid"), bias
       call = sys.call())))
   }
   dimnames(v) <- list(names(par), names(par))
-  direction <- if (fit$uniform) NA_real_ else .angle_diff(.law_dpr[[law]]$median(par), 0)$hi
-  structure(list(coefficients = par, vcov = v, loglik = fit$loglik, n = length(x), law = law,
-                 bias = bias, data = x, direction = .as_angle_out(direction, tmpl),
-                 template = tmpl, na.action = s$na.action, iterations = fit$iterations,
-                 message = fit$message, call = match.call()),
-            class = "circ_fit")
+  object <- structure(list(coefficients = par, vcov = v, loglik = fit$loglik, n = length(x),
+                           law = law, bias = bias, data = x, direction = NULL, template = tmpl,
+                           na.action = s$na.action, iterations = fit$iterations,
+                           message = fit$message, call = match.call()),
+                      class = "circ_fit")
+  object$direction <- .as_angle_out(.fit_direction(object), tmpl)
+  object
+}
+
+# The fitted law's median direction in plain radians, in [-pi, pi); NA for the uniform law.
+.fit_direction <- function(object) {
+  par <- object$coefficients
+  if (is.na(par[[1L]])) NA_real_ else .angle_diff(.law_dpr[[object$law]]$median(par), 0)$hi
 }
 
 # The Jacobian of the coefficients in the data's frame with respect to the plain ones: mu
@@ -516,8 +523,8 @@ print.summary.circ_fit <- function(x, ...) {
 #' @rdname circ_fit
 #' @export
 fitted.circ_fit <- function(object, ...) {
-  dir <- .check_angle(object$direction, "direction")
-  .as_angle_out(stats::napredict(object$na.action, rep(dir, object$n)), object$template)
+  .as_angle_out(stats::napredict(object$na.action, rep(.fit_direction(object), object$n)),
+                object$template)
 }
 
 #' @rdname circ_fit
@@ -530,8 +537,7 @@ residuals.circ_fit <- function(object, type = c("pit", "angle"), ...) {
   r <- if (type == "pit") {
     if (is.na(par[[1L]])) .circle_fraction(x) else as.numeric(.law_dpr[[object$law]]$p(x, par))
   } else {
-    dir <- .check_angle(object$direction, "direction")
-    .angle_diff(x, dir)$hi * .angle_scale(object$template)
+    .angle_diff(x, .fit_direction(object))$hi * .angle_scale(object$template)
   }
   stats::naresid(object$na.action, r)
 }
