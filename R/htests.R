@@ -221,9 +221,9 @@ kuiper_test <- function(x, na.action) {
 #' For `law = "lavm"`, `"wrappedcauchy"` or `"cardioid"` the test is the same with that law:
 #' the fit of [circ_fit()], the transform by the fitted distribution function ([plavm()],
 #' [pwrappedcauchy()], [pcardioid()]), and a parametric bootstrap whose `B` samples are drawn
-#' from the fitted law and refitted numerically each (slower than for `"vm"`: about a
-#' millisecond per sample of 50 angles; a sample whose fit does not converge is left out with a
-#' warning and `parameter` reports the samples used). A fit on the boundary of its parameter
+#' from the fitted law and refitted numerically each (slower than for `"vm"`: 3 to 10
+#' milliseconds per sample of 50 to 300 angles, so seconds for the default `B`; a sample whose
+#' fit does not converge is left out with a warning and `parameter` reports the samples used). A fit on the boundary of its parameter
 #' space (Rbar = 0, kappa = 0, rho = 0, coincident angles, the cardioid's rho = 1/2) has no test
 #' of fit and is an error; for uniformity use `law = "uniform"`.
 #'
@@ -319,15 +319,24 @@ watson_test <- function(x, law = c("uniform", "vm", "lavm", "wrappedcauchy", "ca
       "fit is not defined; for uniformity use law = \"uniform\""),
       .law_names[[law]], fit$second, fit$par[2L]), call = call))
   }
-  pit <- function(y, f) {
-    if (f$uniform) .circle_fraction(y) else as.numeric(dpr$p(y, f$par))
-  }
-  u2 <- .watson_u2(pit(x, fit))
+  u2 <- .watson_u2(as.numeric(dpr$p(x, fit$par)))
   sim <- matrix(as.numeric(dpr$r(n * B, fit$par)), n)
-  u2b <- apply(sim, 2L, function(y) {
-    f <- tryCatch(.fit_core(y, law, FALSE, call), error = function(e) NULL)
-    if (is.null(f)) NA_real_ else .watson_u2(pit(y, f))
-  })
+  pb <- vapply(seq_len(B), function(b) {
+    f <- tryCatch(.fit_core(sim[, b], law, FALSE, call), error = function(e) NULL)
+    if (is.null(f)) c(NA_real_, NA_real_) else f$par
+  }, c(0, 0))
+  # All samples' transforms in one call: with many distinct concentrations the exact
+  # distribution functions skip building a table per concentration.
+  ub <- matrix(as.numeric(dpr$p(as.vector(sim), list(rep(pb[1L, ], each = n),
+                                                     rep(pb[2L, ], each = n)))), n)
+  # A sample fitted by the uniform law (mu NA, second 0) is transformed by the uniform law.
+  flat <- which(is.na(pb[1L, ]) & !is.na(pb[2L, ]))
+  if (length(flat)) {
+    ub[, flat] <- .circle_fraction(sim[, flat])
+  }
+  ok <- !is.na(pb[2L, ])
+  u2b <- rep(NA_real_, B)
+  u2b[ok] <- .watson_u2_cols(ub[, ok, drop = FALSE])
   done <- sum(!is.na(u2b))
   if (done < B) {
     warning(simpleWarning(sprintf(

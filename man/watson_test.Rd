@@ -49,9 +49,9 @@ parameters are re-estimated on each, and the p-value is
 For \code{law = "lavm"}, \code{"wrappedcauchy"} or \code{"cardioid"} the test is the same with that law:
 the fit of \code{\link[=circ_fit]{circ_fit()}}, the transform by the fitted distribution function (\code{\link[=plavm]{plavm()}},
 \code{\link[=pwrappedcauchy]{pwrappedcauchy()}}, \code{\link[=pcardioid]{pcardioid()}}), and a parametric bootstrap whose \code{B} samples are drawn
-from the fitted law and refitted numerically each (slower than for \code{"vm"}: about a
-millisecond per sample of 50 angles; a sample whose fit does not converge is left out with a
-warning and \code{parameter} reports the samples used). A fit on the boundary of its parameter
+from the fitted law and refitted numerically each (slower than for \code{"vm"}: 3 to 10
+milliseconds per sample of 50 to 300 angles, so seconds for the default \code{B}; a sample whose
+fit does not converge is left out with a warning and \code{parameter} reports the samples used). A fit on the boundary of its parameter
 space (Rbar = 0, kappa = 0, rho = 0, coincident angles, the cardioid's rho = 1/2) has no test
 of fit and is an error; for uniformity use \code{law = "uniform"}.
 
