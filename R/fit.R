@@ -510,7 +510,9 @@ print.summary.circ_fit <- function(x, ...) {
   if (!is.null(frame) && x$law != "lavm") {
     cat(sprintf("mu in %s\n", frame))
   }
-  cat("\nCoefficients (Wald intervals; kappa's on the log scale):\n")
+  cat(sprintf("\nCoefficients (Wald intervals; %s):\n",
+              if (rownames(x$coefficients)[2L] == "kappa") "kappa's on the log scale"
+              else "rho's clipped to its range"))
   print(x$coefficients, digits = 5L)
   cat(sprintf("\nLog-likelihood: %.6g (df = 2), AIC: %.6g, BIC: %.6g\n", x$loglik, x$aic, x$bic))
   if (x$law == "lavm") {
