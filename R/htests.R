@@ -4,7 +4,7 @@
 # and for the von Mises goodness of fit from a parametric bootstrap.
 
 # Checked, finite angles for a test, missing values handled as circ_fit handles them
-# (.sample_na: lm's rule). Returns list(x, note): note is the data name with the count of
+# (.sample_na: lm's rule). Returns list(x, dname): the data name with the count of
 # removed values, as the printed test reports it. The errors name the test.
 .test_angles <- function(x, na.action, dname, call) {
   s <- .sample_na(x, na.action, call)
