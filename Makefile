@@ -2,13 +2,17 @@
 R_LIB ?= $(CURDIR)/.lib
 export R_LIBS := $(R_LIB):$(R_LIBS)
 
-.PHONY: deps install test test-r test-host test-demo demo check check-ports check-arm64 bench check-asan check-valgrind fuzz tables bit-identity
+.PHONY: deps install install-doc test test-r test-host test-demo demo check check-ports check-arm64 bench check-asan check-valgrind fuzz tables bit-identity
 
 deps:
 	tools/install-deps.sh test
 
 install: deps
 	tools/install-pkg.sh $(R_LIB)
+
+# The package built with R CMD build (the vignette knitted) and installed from the tarball.
+install-doc: deps
+	tools/install-pkg.sh --vignettes $(R_LIB)
 
 test: install test-r test-host test-demo
 
@@ -21,7 +25,7 @@ test-host:
 test-demo:
 	tools/test-demo.sh $(R_LIB)
 
-demo: install
+demo: install-doc
 	tools/build-host-demo.sh
 	Rscript demo/tour.R
 

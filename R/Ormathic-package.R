@@ -1,6 +1,7 @@
 #' Ormathic: exact and fast circular statistics
 #'
-#' Circular (angular) statistics with compiled numerics. Angles are in radians.
+#' Circular (angular) statistics with compiled numerics. Angles are in radians, or
+#' `"circular"` objects (see Conventions).
 #'
 #' @section Distributions:
 #' * The von Mises law, with density
@@ -41,6 +42,14 @@
 #' The d/p/q functions recycle their numeric arguments to the longest length, as [stats::dnorm()]
 #' does; a zero-length argument gives a zero-length result. NA inputs give NA and NaN inputs NaN,
 #' silently. Invalid parameter values give NaN with the warning "NaNs produced".
+#'
+#' Angles are plain radians, counter-clockwise from east, or objects of class `"circular"`
+#' (package circular, not imported), read through their units, zero and rotation. Angles that
+#' come out (quantiles and draws for a `"circular"` `mu`, [circ_mean()], a fit's direction and
+#' fitted values) are `"circular"` objects in the same frame, as circular returns them; fits
+#' and tests print `mu` in that frame. Fits and tests handle missing values as [stats::lm()]
+#' does (`na.action`); the summaries take `na.rm` as [mean()] does. The lavm law is anchored at
+#' the angle 0 (see [dlavm()]).
 #'
 #' @references
 #' Simpson, D., Rue, H., Riebler, A., Martins, T. G. and Sørbye, S. H. (2017). Penalising model

@@ -105,3 +105,106 @@
   d[hi] <- .pi_d
   list(d = d, side = side)
 }
+
+# Angles going back out in the frame they came in. A user-level function that returns angles
+# (quantiles, draws, a mean direction, a fitted location) reads the frame of its angle
+# arguments first, `tmpl <- .angle_template(x, mu)`, and hands its radians (counter-clockwise
+# from east) to `.as_angle_out(value, tmpl)` at the end: plain numbers in give plain radians
+# out, untouched; a "circular" object in gives a "circular" object out, with that object's
+# units, template, zero, rotation and modulo, converted by the same operations, in the same
+# order, as circular's conversion.circular applies to circular(value).
+
+# The "circularp" attribute of the first argument of class "circular" (missing fields filled
+# with circular's defaults), or NULL when every argument is a plain number.
+.angle_template <- function(...) {
+  for (a in list(...)) {
+    if (inherits(a, "circular")) {
+      cp <- attr(a, "circularp")
+      def <- list(type = "angles", units = "radians", template = "none", modulo = "asis",
+                  zero = 0, rotation = "counter")
+      for (nm in names(def)) {
+        if (is.null(cp[[nm]])) {
+          cp[[nm]] <- def[[nm]]
+        }
+      }
+      return(cp[c(names(def), setdiff(names(cp), names(def)))])
+    }
+  }
+  NULL
+}
+
+# Radians counter-clockwise from east as numbers in the frame of `tmpl` (attributes of value,
+# names and dim, kept; no class).
+.angle_values <- function(value, tmpl) {
+  if (is.null(tmpl)) {
+    return(value)
+  }
+  x <- value
+  units <- tmpl$units
+  zero <- as.double(tmpl$zero)
+  rotation <- tmpl$rotation
+  # The three templates fix zero and rotation, whatever else the attribute says.
+  if (tmpl$template %in% c("geographics", "clock24", "clock12")) {
+    zero <- pi / 2
+    rotation <- "clock"
+  }
+  if (units == "degrees") {
+    x <- x / pi * 180
+  } else if (units == "hours") {
+    x <- x / pi * 12
+  }
+  if (zero != 0) {
+    zd <- if (units == "degrees") zero * 180 / pi else if (units == "hours") zero * 12 / pi else zero
+    x <- x + 0 - zd
+  }
+  if (rotation == "clock") {
+    x <- -x
+  }
+  if (tmpl$modulo != "asis") {
+    turn <- c(radians = 2 * pi, degrees = 360, hours = 24)[[units]]
+    x <- x %% (if (tmpl$modulo == "2pi") turn else turn / 2)
+  }
+  x
+}
+
+# Radians counter-clockwise from east as angles of the kind `tmpl` describes: unchanged for
+# NULL, otherwise a "circular" object (class c("circular", <class of the numbers>), as
+# circular::circular() sets it).
+.as_angle_out <- function(value, tmpl) {
+  if (is.null(tmpl)) {
+    return(value)
+  }
+  x <- .angle_values(value, tmpl)
+  cl <- class(x)
+  attr(x, "circularp") <- tmpl
+  class(x) <- c("circular", cl)
+  x
+}
+
+# A difference of angles (a standard error, a residual) in the units of `tmpl`: scaled, and
+# negated for clockwise frames. The zero plays no part.
+.angle_scale <- function(tmpl) {
+  if (is.null(tmpl)) {
+    return(1)
+  }
+  s <- c(radians = 1, degrees = 180 / pi, hours = 12 / pi)[[tmpl$units]]
+  clock <- tmpl$template %in% c("geographics", "clock24", "clock12") || tmpl$rotation == "clock"
+  if (clock) -s else s
+}
+
+# How printed angles are to be read, for a header line: NULL for plain radians.
+.angle_frame_text <- function(tmpl) {
+  if (is.null(tmpl)) {
+    return(NULL)
+  }
+  if (tmpl$template == "geographics") {
+    return(sprintf("%s clockwise from north (template \"geographics\")", tmpl$units))
+  }
+  if (tmpl$template %in% c("clock24", "clock12")) {
+    return(sprintf("%s clockwise from the top (template \"%s\")", tmpl$units, tmpl$template))
+  }
+  rot <- if (tmpl$rotation == "clock") "clockwise" else "counter-clockwise"
+  zero <- as.double(tmpl$zero)
+  from <- if (zero == 0) "east" else sprintf("a zero at %.6g radians counter-clockwise from east", zero)
+  sprintf("%s %s from %s", tmpl$units, rot, from)
+}

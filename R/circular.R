@@ -36,8 +36,9 @@
 #' Angles (`x`, `mu`) may be objects of class `"circular"` of the package circular (units
 #' radians, degrees or hours, with their zero and rotation); they are read as plain radians
 #' counter-clockwise from the positive x axis, and the result is a plain density. The default
-#' `rho` is that of circular's function of the same name, so a script gives the same values
-#' whichever package was attached last.
+#' `rho` is that of circular's function of the same name, and the densities agree with
+#' circular's; the distribution functions and generators of the shared names do not all agree
+#' (see [pcardioid()]).
 #'
 #' @param x Vector of angles in radians, or an object of class `"circular"` (see Details).
 #' @param mu Location (radians, or an object of class `"circular"`).

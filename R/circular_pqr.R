@@ -266,7 +266,15 @@
 #' quantile of a probability in \eqn{(0, 1)}{(0, 1)} is `mu`.
 #'
 #' The defaults are those of the package circular (`rho = 0` for the cardioid, `rho = exp(-1)`
-#' for the wrapped Cauchy law), so a script means the same whichever package was attached last.
+#' for the wrapped Cauchy law). circular has generators of the same names, which return
+#' `"circular"` objects on \eqn{[0, 2\pi)}{[0, 2 pi)}; these return plain radians on
+#' \eqn{[\mu - \pi, \mu + \pi)}{[mu - pi, mu + pi)}, the range the distribution functions here
+#' measure, so a script that tests circular's draws against `pcardioid` (say with `ks.test`)
+#' depends on which package was attached last: write `Ormathic::rcardioid` where both are.
+#'
+#' When `mu` is an object of class `"circular"`, quantiles and random values come back as
+#' `"circular"` objects in `mu`'s units, template, zero, rotation and modulo (as circular's own
+#' functions return them); with a plain `mu` they are plain radians.
 #'
 #' @param q Vector of angles in radians (or an object of class `"circular"`).
 #' @param p Vector of probabilities.
@@ -278,12 +286,13 @@
 #'   otherwise \eqn{P[\Theta > \theta]}{P[Theta > theta]}.
 #' @param log.p Logical; if `TRUE`, probabilities are given as logs.
 #'
-#' @return A double vector (plain radians for quantiles and random values), the length of the
+#' @return A double vector (for quantiles and random values, plain radians, or a `"circular"`
+#'   object when `mu` is one), the length of the
 #'   longest argument (zero if any has length zero), or `n` for the `r` functions. NA inputs give
 #'   NA and NaN inputs NaN; `rho` outside its range, an infinite angle or a probability outside
 #'   \eqn{[0, 1]} gives NaN with a warning. The p and q functions keep the attributes
 #'   (names, dim, ...) of the first argument of the result's length, as [dnorm()] does; the r
-#'   functions return plain vectors.
+#'   functions return plain vectors (or `"circular"` objects, as above).
 #' @references
 #' Mardia, K. V. and Jupp, P. E. (2000). *Directional Statistics*. Wiley, Section 3.5.
 #' @seealso [dcardioid()], [dwrappedcauchy()], [pvm()], [circ_fit()].

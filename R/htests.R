@@ -3,16 +3,16 @@
 # evaluated with the series that converges fast on its side, so both tails keep their digits),
 # and for the von Mises goodness of fit from a parametric bootstrap.
 
-# Checked, finite angles for a test; NA are removed, as the peers do. The error names the test.
-.test_angles <- function(x, call) {
-  x <- x[!is.na(x)]
-  if (any(!is.finite(x))) {
-    stop(simpleError("'x' has infinite values", call = call))
-  }
-  if (length(x) < 2L) {
+# Checked, finite angles for a test, missing values handled as circ_fit handles them
+# (.sample_na: lm's rule). Returns list(x, dname): the data name with the count of
+# removed values, as the printed test reports it. The errors name the test.
+.test_angles <- function(x, na.action, dname, call) {
+  s <- .sample_na(x, na.action, call)
+  if (length(s$x) < 2L) {
     stop(simpleError("at least two non-missing angles are needed", call = call))
   }
-  x
+  na <- .na_note(s$na.action)
+  list(x = s$x, dname = if (is.null(na)) dname else sprintf("%s (%s)", dname, na))
 }
 
 # Upper tail of the limiting law of Kuiper's V* (Stephens 1970): for v >= 1 the series
@@ -88,8 +88,12 @@
 #' \eqn{\bar C = n^{-1}\sum\cos(\theta_i - \mu)}{C = mean(cos(theta - mu))} and the p-value that of
 #' \eqn{\sqrt{2n}\,\bar C}{sqrt(2n) C} with its Edgeworth correction (as `circular`).
 #'
-#' @param x Vector of angles in radians, or an object of class `"circular"`; NA are removed.
-#' @param mu Optional known mean direction of the alternative (radians or `"circular"`).
+#' @param x Vector of angles in radians, or an object of class `"circular"`.
+#' @param mu Optional known mean direction of the alternative (radians or `"circular"`); printed
+#'   in the frame of the data (or of `mu`, if only `mu` is a `"circular"` object).
+#' @param na.action A function (or its name) that handles missing values, as for
+#'   [stats::lm()] and [circ_fit()]: by default `getOption("na.action")`, which drops them;
+#'   the test reports how many beside the data's name.
 #' @return An object of class `"htest"` (`statistic`, `p.value`, `parameter` (the sample size),
 #'   `method`, `data.name`, and `alternative`).
 #' @references
@@ -106,8 +110,9 @@
 #' rayleigh_test(rvm(30, 1, 1))
 #' rayleigh_test(runif(30, -pi, pi), mu = 0)
 #' @export
-rayleigh_test <- function(x, mu = NULL) {
+rayleigh_test <- function(x, mu = NULL, na.action) {
   dname <- deparse1(substitute(x))
+  tmpl <- .angle_template(x, mu)
   x <- .check_angle(x, "x")
   if (!is.null(mu)) {
     mu <- .check_angle(mu, "mu")
@@ -115,7 +120,9 @@ rayleigh_test <- function(x, mu = NULL) {
       stop(simpleError("'mu' must be a single finite angle", call = sys.call()))
     }
   }
-  x <- .test_angles(x, sys.call())
+  s <- .test_angles(x, if (missing(na.action)) NULL else na.action, dname, sys.call())
+  x <- s$x
+  dname <- s$dname
   n <- length(x)
   if (is.null(mu)) {
     rbar <- .circ_moments(x, FALSE)$rbar
@@ -135,7 +142,14 @@ rayleigh_test <- function(x, mu = NULL) {
     p <- stats::pnorm(z0, lower.tail = FALSE) + stats::dnorm(z0) *
       ((3 * z0 - z0^3) / (16 * n) + (15 * z0 + 305 * z0^3 - 125 * z0^5 + 9 * z0^7) / (4608 * n^2))
     stat <- c(Cbar = cbar)
-    alt <- sprintf("the angles are concentrated about mu = %.6g", mu)
+    alt <- if (is.null(tmpl)) {
+      sprintf("the angles are concentrated about mu = %.6g", mu)
+    } else {
+      # A direction, shown within one turn of the data's zero, in the data's units.
+      turn <- c(radians = 2 * pi, degrees = 360, hours = 24)[[tmpl$units]]
+      sprintf("the angles are concentrated about mu = %.6g %s", .angle_values(mu, tmpl) %% turn,
+              tmpl$units)
+    }
     method <- "Rayleigh test of uniformity with known mean direction"
   }
   structure(list(statistic = stat, parameter = c(n = n), p.value = min(max(p, 0), 1),
@@ -169,10 +183,12 @@ rayleigh_test <- function(x, mu = NULL) {
 #' set.seed(1)
 #' kuiper_test(rvm(40, 0, 0.5))
 #' @export
-kuiper_test <- function(x) {
+kuiper_test <- function(x, na.action) {
   dname <- deparse1(substitute(x))
   x <- .check_angle(x, "x")
-  x <- .test_angles(x, sys.call())
+  s <- .test_angles(x, if (missing(na.action)) NULL else na.action, dname, sys.call())
+  x <- s$x
+  dname <- s$dname
   n <- length(x)
   u <- sort(.circle_fraction(x))
   i <- seq_len(n)
@@ -185,7 +201,8 @@ kuiper_test <- function(x) {
 
 #' Watson's goodness-of-fit test
 #'
-#' Tests whether a sample of angles is uniform, or von Mises with unknown parameters.
+#' Tests whether a sample of angles is uniform, or follows one of the laws [circ_fit()] fits,
+#' with unknown parameters.
 #'
 #' For `law = "uniform"` the statistic is Stephens' modification of Watson's
 #' \eqn{U^2}{U2}, \eqn{U^{2*} = (U^2 - 0.1/n + 0.1/n^2)(1 + 0.8/n)}{U2* = (U2 - 0.1/n + 0.1/n^2)(1 + 0.8/n)},
@@ -201,11 +218,24 @@ kuiper_test <- function(x) {
 #' parameters are re-estimated on each, and the p-value is
 #' \eqn{(1 + \#\{U^2_b \ge U^2\})/(B + 1)}{(1 + #{U2_b >= U2}) / (B + 1)}.
 #'
+#' For `law = "lavm"`, `"wrappedcauchy"` or `"cardioid"` the test is the same with that law:
+#' the fit of [circ_fit()], the transform by the fitted distribution function ([plavm()],
+#' [pwrappedcauchy()], [pcardioid()]), and a parametric bootstrap whose `B` samples are drawn
+#' from the fitted law and refitted numerically each (slower than for `"vm"`: 3 to 10
+#' milliseconds per sample of 50 to 300 angles, so seconds for the default `B`; a sample whose
+#' fit does not converge is left out with a warning and `parameter` reports the samples used). A fit on the boundary of its parameter
+#' space (Rbar = 0, kappa = 0, rho = 0, coincident angles, the cardioid's rho = 1/2) has no test
+#' of fit and is an error; for uniformity use `law = "uniform"`.
+#'
+#' The fitted `mu` in `estimate` is given in the data's units and frame (lavm's `mu` is a shift
+#' of \eqn{\tan(\theta/2)}{tan(theta/2)}, not an angle: as it is).
+#'
 #' @inheritParams rayleigh_test
-#' @param law `"uniform"` or `"vm"` (von Mises with estimated parameters).
-#' @param B Number of bootstrap samples for `law = "vm"`.
-#' @return An object of class `"htest"`; for `law = "vm"` its `estimate` holds the fitted `mu`
-#'   and `kappa`, and its `parameter` the sample size and `B`.
+#' @param law `"uniform"`, or a law fitted with estimated parameters: `"vm"` (von Mises),
+#'   `"lavm"`, `"wrappedcauchy"` or `"cardioid"`.
+#' @param B Number of bootstrap samples for the fitted laws.
+#' @return An object of class `"htest"`; for a fitted law its `estimate` holds the fitted `mu`
+#'   and `kappa` (or `rho`), and its `parameter` the sample size and `B`.
 #' @references
 #' Watson, G. S. (1961). Goodness-of-fit tests on a circle. *Biometrika* 48, 109--114.
 #'
@@ -220,13 +250,18 @@ kuiper_test <- function(x) {
 #' x <- rvm(40, 1, 3)
 #' watson_test(x)
 #' watson_test(x, "vm", B = 199)
+#' watson_test(x, "wrappedcauchy", B = 99)
 #' @export
-watson_test <- function(x, law = c("uniform", "vm"), B = 999) {
+watson_test <- function(x, law = c("uniform", "vm", "lavm", "wrappedcauchy", "cardioid"),
+                        B = 999, na.action) {
   dname <- deparse1(substitute(x))
+  tmpl <- .angle_template(x)
   x <- .check_angle(x, "x")
   law <- .match_arg(law, "law")
   B <- .check_count(B, "B")
-  x <- .test_angles(x, sys.call())
+  s <- .test_angles(x, if (missing(na.action)) NULL else na.action, dname, sys.call())
+  x <- s$x
+  dname <- s$dname
   n <- length(x)
   if (law == "uniform") {
     u2 <- .watson_u2(.circle_fraction(x))
@@ -240,12 +275,17 @@ watson_test <- function(x, law = c("uniform", "vm"), B = 999) {
   if (B < 1L) {
     stop(simpleError("'B' must be at least 1", call = sys.call()))
   }
+  if (law != "vm") {
+    return(.watson_fit_test(x, law, B, tmpl, dname, sys.call()))
+  }
   mom <- .circ_moments(x, FALSE)
   mu <- mom$mean
   kappa <- .a1inv(min(mom$rbar, 1))
-  if (!is.finite(kappa) || is.nan(mu)) {
-    stop(simpleError("the von Mises fit is degenerate (all angles equal, or Rbar = 0)",
-                     call = sys.call()))
+  if (!is.finite(kappa) || is.nan(mu) || .rbar_is_zero(mom$rbar, n)) {
+    stop(simpleError(paste0(
+      "the von Mises fit lies on the boundary (all angles equal: kappa = Inf; or Rbar = 0: ",
+      "the uniform law, mu undefined), where its test of fit is not defined; for uniformity ",
+      "use law = \"uniform\""), call = sys.call()))
   }
   u2 <- .watson_u2(.vm_pit(x, mu, kappa))
   # The bootstrap samples, centred at 0 (the statistic is invariant to rotation), one column each.
@@ -258,8 +298,61 @@ watson_test <- function(x, law = c("uniform", "vm"), B = 999) {
   u2b <- .watson_u2_cols(ub)
   p <- (1 + sum(u2b >= u2)) / (B + 1)
   structure(list(statistic = c(U2 = u2), parameter = c(n = n, B = B), p.value = p,
-                 estimate = c(mu = mu, kappa = kappa),
+                 estimate = c(mu = .angle_values(mu, tmpl), kappa = kappa),
                  method = "Watson's test of fit to the von Mises law (parametric bootstrap)",
                  data.name = dname, alternative = "the angles are not von Mises"),
+            class = "htest")
+}
+
+# Watson's test of fit to a law circ_fit fits numerically: the plain U2 of the sample's
+# probability integral transform under the fitted law, against B samples drawn from that law
+# and each refitted (the same fit, so the bootstrap sees the estimation the statistic saw).
+# lavm is not rotation-invariant, so the samples are drawn at the fitted parameters, not
+# centred. A sample whose fit fails to converge is left out, with a warning.
+.watson_fit_test <- function(x, law, B, tmpl, dname, call) {
+  n <- length(x)
+  dpr <- .law_dpr[[law]]
+  fit <- .fit_core(x, law, FALSE, call)
+  if (fit$uniform || fit$boundary) {
+    stop(simpleError(sprintf(paste0(
+      "the %s fit lies on the boundary of its parameter space (%s = %.6g), where its test of ",
+      "fit is not defined; for uniformity use law = \"uniform\""),
+      .law_names[[law]], fit$second, fit$par[2L]), call = call))
+  }
+  u2 <- .watson_u2(as.numeric(dpr$p(x, fit$par)))
+  sim <- matrix(as.numeric(dpr$r(n * B, fit$par)), n)
+  pb <- vapply(seq_len(B), function(b) {
+    f <- tryCatch(.fit_core(sim[, b], law, FALSE, call), error = function(e) NULL)
+    if (is.null(f)) c(NA_real_, NA_real_) else f$par
+  }, c(0, 0))
+  # All samples' transforms in one call: with many distinct concentrations the exact
+  # distribution functions skip building a table per concentration.
+  ub <- matrix(as.numeric(dpr$p(as.vector(sim), list(rep(pb[1L, ], each = n),
+                                                     rep(pb[2L, ], each = n)))), n)
+  # A sample fitted by the uniform law (mu NA, second 0) is transformed by the uniform law.
+  flat <- which(is.na(pb[1L, ]) & !is.na(pb[2L, ]))
+  if (length(flat)) {
+    ub[, flat] <- .circle_fraction(sim[, flat])
+  }
+  ok <- !is.na(pb[2L, ])
+  u2b <- rep(NA_real_, B)
+  u2b[ok] <- .watson_u2_cols(ub[, ok, drop = FALSE])
+  done <- sum(!is.na(u2b))
+  if (done < B) {
+    warning(simpleWarning(sprintf(
+      "%d of %d bootstrap fits did not converge and were left out", B - done, B), call = call))
+  }
+  p <- (1 + sum(u2b >= u2, na.rm = TRUE)) / (done + 1)
+  est <- fit$par
+  if (law != "lavm") {
+    est[1L] <- .angle_values(est[1L], tmpl)
+  }
+  names(est) <- c("mu", fit$second)
+  structure(list(statistic = c(U2 = u2), parameter = c(n = n, B = done), p.value = p,
+                 estimate = est,
+                 method = sprintf("Watson's test of fit to the %s law (parametric bootstrap)",
+                                  .law_names[[law]]),
+                 data.name = dname, alternative = sprintf("the angles are not %s",
+                                                          .law_names[[law]])),
             class = "htest")
 }

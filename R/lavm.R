@@ -46,6 +46,16 @@
 #' by \eqn{\mu}{mu}; on the circle it is asymmetric for \eqn{\mu \ne 0}{mu != 0}, and
 #' \eqn{\mu = 0}{mu = 0} gives the von Mises law.
 #'
+#' **The law is anchored at the angle 0.** Unlike the von Mises, wrapped Cauchy and cardioid
+#' laws, whose location is a rotation, lavm's `mu` acts on \eqn{\tan(\theta/2)}{tan(theta/2)},
+#' so the family is not closed under rotation: where \eqn{\theta = 0}{theta = 0} lies (the
+#' package's zero, east and counter-clockwise, whatever the zero of a `"circular"` object)
+#' decides which shapes it has. Rotating a sample changes its lavm fit and log-likelihood
+#' ([circ_fit()] says so when it fits lavm), and an AIC comparison with the rotation-invariant
+#' laws holds only in the frame the angles are given in. `mu` is no angle: it is read as a
+#' plain number even when `x` or `q` is a `"circular"` object, and `qlavm` and `rlavm` return
+#' plain radians.
+#'
 #' The density is the von Mises density at \eqn{\phi = 2\arctan(\tan(\theta/2) - \mu)}{phi =
 #' 2 atan(tan(theta/2) - mu)} times the Jacobian
 #' \eqn{(1 + t^2)/(1 + (t - \mu)^2)}{(1 + t^2)/(1 + (t - mu)^2)}. The distribution function is

@@ -44,8 +44,13 @@
 #'
 #' @param x Vector of angles in radians, or an object of class `"circular"` (converted to
 #'   radians measured counter-clockwise from zero through its attributes).
-#' @param na.rm Logical; if `TRUE` missing values are removed first.
-#' @return A single number. An empty sample gives NaN (as `mean(numeric(0))`), as does the mean
+#' @param na.rm Logical; if `TRUE` missing values are removed first. Summaries follow
+#'   [mean()]: a missing value gives NA unless `na.rm = TRUE`. Fits and tests, which report
+#'   how many angles they used, follow [stats::lm()] instead (argument `na.action`, see
+#'   [circ_fit()]).
+#' @return A single number; for `circ_mean` of a `"circular"` object, a `"circular"` object
+#'   with the data's units, template, zero, rotation and modulo (as `circular`'s
+#'   `mean.circular` returns it), otherwise plain radians in \eqn{(-\pi, \pi]}. An empty sample gives NaN (as `mean(numeric(0))`), as does the mean
 #'   direction of a sample with \eqn{\bar R = 0}{Rbar = 0}, where it is undefined; there the
 #'   circular standard deviation is `Inf`. A missing value without `na.rm = TRUE` gives NA (NaN
 #'   for NaN).
@@ -65,9 +70,10 @@ NULL
 #' @rdname circ_summaries
 #' @export
 circ_mean <- function(x, na.rm = FALSE) {
+  tmpl <- .angle_template(x)
   x <- .check_angle(x, "x")
   na.rm <- .check_flag(na.rm, "na.rm")
-  .circ_moments(x, na.rm)$mean
+  .as_angle_out(.circ_moments(x, na.rm)$mean, tmpl)
 }
 
 #' @rdname circ_summaries

@@ -6,7 +6,8 @@
 \alias{Ormathic-package}
 \title{Ormathic: exact and fast circular statistics}
 \description{
-Circular (angular) statistics with compiled numerics. Angles are in radians.
+Circular (angular) statistics with compiled numerics. Angles are in radians, or
+\code{"circular"} objects (see Conventions).
 }
 \section{Distributions}{
 
@@ -60,6 +61,14 @@ non-negative order, optionally exponentially scaled.
 The d/p/q functions recycle their numeric arguments to the longest length, as \code{\link[stats:Normal]{stats::dnorm()}}
 does; a zero-length argument gives a zero-length result. NA inputs give NA and NaN inputs NaN,
 silently. Invalid parameter values give NaN with the warning "NaNs produced".
+
+Angles are plain radians, counter-clockwise from east, or objects of class \code{"circular"}
+(package circular, not imported), read through their units, zero and rotation. Angles that
+come out (quantiles and draws for a \code{"circular"} \code{mu}, \code{\link[=circ_mean]{circ_mean()}}, a fit's direction and
+fitted values) are \code{"circular"} objects in the same frame, as circular returns them; fits
+and tests print \code{mu} in that frame. Fits and tests handle missing values as \code{\link[stats:lm]{stats::lm()}}
+does (\code{na.action}); the summaries take \code{na.rm} as \code{\link[=mean]{mean()}} does. The lavm law is anchored at
+the angle 0 (see \code{\link[=dlavm]{dlavm()}}).
 }
 
 \references{

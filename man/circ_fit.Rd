@@ -8,10 +8,19 @@
 \alias{logLik.circ_fit}
 \alias{nobs.circ_fit}
 \alias{confint.circ_fit}
+\alias{summary.circ_fit}
+\alias{print.summary.circ_fit}
+\alias{fitted.circ_fit}
+\alias{residuals.circ_fit}
 \alias{plot.circ_fit}
 \title{Fit a circular law by maximum likelihood}
 \usage{
-circ_fit(x, law = c("vm", "lavm", "wrappedcauchy", "cardioid"), bias = FALSE)
+circ_fit(
+  x,
+  law = c("vm", "lavm", "wrappedcauchy", "cardioid"),
+  bias = FALSE,
+  na.action
+)
 
 \method{print}{circ_fit}(x, ...)
 
@@ -25,16 +34,27 @@ circ_fit(x, law = c("vm", "lavm", "wrappedcauchy", "cardioid"), bias = FALSE)
 
 \method{confint}{circ_fit}(object, parm, level = 0.95, ...)
 
-\method{plot}{circ_fit}(x, bins = 24L, main = NULL, ...)
+\method{summary}{circ_fit}(object, level = 0.95, ...)
+
+\method{print}{summary.circ_fit}(x, ...)
+
+\method{fitted}{circ_fit}(object, ...)
+
+\method{residuals}{circ_fit}(object, type = c("pit", "angle"), ...)
+
+\method{plot}{circ_fit}(x, bins = 24L, hist = c("rose", "bars", "none"), main = NULL, ...)
 }
 \arguments{
-\item{x}{Vector of angles in radians, or an object of class \code{"circular"}. Missing values are
-an error. For the \code{print()} and \code{plot()} methods, a \code{"circ_fit"} object.}
+\item{x}{Vector of angles in radians, or an object of class \code{"circular"}. For the methods,
+a \code{"circ_fit"} (or \code{"summary.circ_fit"}) object.}
 
 \item{law}{The law: \code{"vm"} (von Mises), \code{"lavm"}, \code{"wrappedcauchy"} or \code{"cardioid"}.}
 
 \item{bias}{Logical; for \code{"vm"} only, apply Best and Fisher's correction to
 \eqn{\hat\kappa}{kappa}.}
+
+\item{na.action}{A function (or its name) that handles missing values, as for
+\code{\link[stats:lm]{stats::lm()}}; by default \code{getOption("na.action")}.}
 
 \item{...}{Further arguments: ignored, except for \code{plot()} (passed to \code{\link[graphics:plot.window]{graphics::plot.window()}}).}
 
@@ -44,14 +64,22 @@ an error. For the \code{print()} and \code{plot()} methods, a \code{"circ_fit"} 
 
 \item{level}{Confidence level.}
 
-\item{bins}{Number of sectors of the rose diagram.}
+\item{type}{For \code{residuals()}: \code{"pit"} (the probability integral transform) or \code{"angle"}.}
+
+\item{bins}{Number of sectors of the histogram.}
+
+\item{hist}{How the histogram is drawn: \code{"rose"} (sectors from the centre), \code{"bars"} (bars
+on the circle) or \code{"none"}.}
 
 \item{main}{Title; by default the law and its estimates.}
 }
 \value{
 An object of class \code{"circ_fit"}: a list with \code{coefficients} (named \code{mu} and \code{kappa},
-or \code{mu} and \code{rho}), \code{vcov}, \code{loglik}, \code{n}, \code{law}, \code{bias}, \code{data} (the angles in radians),
-\code{iterations}, \code{message} and \code{call}.
+or \code{mu} and \code{rho}, in plain radians; \code{coef()} gives them in the data's frame), \code{vcov}
+(likewise in radians), \code{loglik}, \code{n} (the angles used), \code{law}, \code{bias}, \code{data} (those
+angles in radians), \code{direction} (the fitted median direction, an angle like the data),
+\code{template} (the data's \code{"circularp"} attribute, or NULL), \code{na.action}, \code{iterations},
+\code{message} and \code{call}.
 }
 \description{
 Fits the von Mises, lavm, wrapped Cauchy or cardioid law to a sample of angles by maximum
@@ -71,23 +99,77 @@ symmetric laws; for lavm the median of \eqn{\tan(\theta/2)}{tan(theta/2)} and th
 fit of the centred sample). If the optimiser does not report convergence, \code{circ_fit} stops
 with an error rather than return doubtful estimates.
 
+\strong{Angles in, angles out.} \code{x} may be an object of class \code{"circular"} (package circular):
+the fit reads it through its units, zero and rotation, and reports angles in the same frame.
+\code{coef()}, \code{vcov()}, \code{confint()}, \code{summary()} and \code{print()} give \eqn{\mu}{mu} (and its
+standard error) in the data's units, measured from the data's zero in the data's rotation;
+the component \code{direction} and \code{fitted()} are \code{"circular"} objects like the data (as
+\code{circular} returns them), so they can be handed to any function that takes angles. (A
+number from \code{coef()} is no angle object: pass \code{fit$direction}, not \code{coef(fit)[["mu"]]}, to
+\code{\link[=dvm]{dvm()}} and friends.) Plain numbers in give plain radians, counter-clockwise from east.
+
+\strong{The lavm law is anchored at angle 0.} Its \eqn{\mu}{mu} is a shift of
+\eqn{\tan(\theta/2)}{tan(theta/2)}, not an angle, and the law's shape depends on where
+\eqn{\theta = 0}{theta = 0} lies: the package's own zero, east and counter-clockwise, whatever
+the data's zero. Rotating the data changes the lavm fit and its log-likelihood (the von
+Mises, wrapped Cauchy and cardioid fits only move their \eqn{\mu}{mu}). So an AIC
+comparison of lavm with those laws holds for the frame the data are in, not for the
+directions themselves; \code{circ_fit(x, "lavm")} says so in a message (class
+\code{"ormathic_lavm_anchor"}, silenced by \code{\link[=suppressMessages]{suppressMessages()}}).
+
+\strong{Missing values} are handled as \code{\link[stats:lm]{stats::lm()}} handles them: \code{na.action} (by default
+\code{getOption("na.action")}, that is \code{\link[stats:na.fail]{stats::na.omit()}}) drops them, the fit records which,
+\code{print()} and \code{summary()} report how many, and with \code{\link[stats:na.fail]{stats::na.exclude()}} \code{fitted()} and
+\code{residuals()} are padded with NA in their places; \code{\link[stats:na.fail]{stats::na.fail()}} makes them an error.
+The tests (\code{\link[=rayleigh_test]{rayleigh_test()}}, \code{\link[=kuiper_test]{kuiper_test()}}, \code{\link[=watson_test]{watson_test()}}) follow the same rule.
+Infinite angles are an error.
+
+\strong{Boundaries.} A sample whose mean resultant length is 0 (to rounding) has no mean
+direction: the von Mises and cardioid fits are then the uniform law (\eqn{\kappa = 0}{kappa = 0},
+\eqn{\rho = 0}{rho = 0}), where \eqn{\mu}{mu} is undefined and given as NA, with a warning
+saying so; the same holds for any fit that ends at \eqn{\kappa = 0}{kappa = 0} or
+\eqn{\rho = 0}{rho = 0}. At the other boundaries (\eqn{\kappa = \infty}{kappa = Inf} for
+coincident angles, \eqn{\rho = 1/2}{rho = 1/2} for the cardioid) the estimates are kept and
+only the standard errors are missing, with a warning.
+
 \code{vcov()} is the inverse of the observed information (the negative Hessian of the
-log-likelihood at the estimates); a parameter on the boundary of its range (\eqn{\kappa = 0}{kappa = 0},
-\eqn{\rho = 0}{rho = 0} or \eqn{\rho = 1/2}{rho = 1/2} for the cardioid) gets NA variances,
-with a warning. \code{confint()} gives Wald intervals: \eqn{\mu}{mu} and \eqn{\rho}{rho} on their own
+log-likelihood at the estimates); a parameter on the boundary of its range gets NA
+variances. \code{confint()} gives Wald intervals: \eqn{\mu}{mu} and \eqn{\rho}{rho} on their own
 scale (\eqn{\rho}{rho} clipped to its range), \eqn{\kappa}{kappa} on the log scale.
-\code{logLik()} makes \code{\link[stats:AIC]{stats::AIC()}} and \code{\link[stats:AIC]{stats::BIC()}} work (two parameters). \code{plot()} draws the
-sample on the unit circle, a rose diagram and the fitted density (both with radius the square
-root of the density, so that areas are probabilities).
+\code{summary()} collects estimates, standard errors, intervals, log-likelihood, AIC and the
+sample size. \code{logLik()} makes \code{\link[stats:AIC]{stats::AIC()}} and \code{\link[stats:AIC]{stats::BIC()}} work (two parameters).
+\code{fitted()} gives the fitted law's median direction for every angle (\eqn{\mu}{mu} for the
+symmetric laws, \eqn{2\arctan\mu}{2 atan(mu)} for lavm); \code{residuals()} the probability
+integral transform of the data under the fitted law (\code{type = "pit"}, uniform on
+\eqn{[0, 1)} if the law is right; the values behind \code{\link[=watson_test]{watson_test()}}) or the angle from the
+median direction (\code{type = "angle"}, reduced to a half turn either side, in the data's units
+and rotation).
+
+\code{plot()} draws the sample on the unit circle, its histogram and the fitted density, in the
+data's frame: compass bearings (template \code{"geographics"}) north up and clockwise, clock data
+as a clock, the axis labelled in the data's units. \code{hist = "rose"} draws the histogram as a
+rose diagram from the centre, with the density on the same scale (both with radius the
+square root of the density, so that areas are probabilities); \code{hist = "bars"} as bars
+standing on the circle, with the density drawn outwards from the circle; \code{hist = "none"}
+leaves it out.
 }
 \examples{
 set.seed(1)
 x <- rvm(50, mu = 1, kappa = 4)
 fit <- circ_fit(x)
 fit
+summary(fit)
 confint(fit)
 AIC(fit, circ_fit(x, "wrappedcauchy"))
 plot(fit)
+circ_fit(c(x, NA))                          # NA dropped and reported
+if (requireNamespace("circular", quietly = TRUE)) {
+  bearings <- circular::circular(c(10, 25, 350, 5, 40, 15), units = "degrees",
+                                 template = "geographics")
+  fb <- circ_fit(bearings)
+  fb$direction                              # in degrees, clockwise from north
+  plot(fb, hist = "bars")
+}
 }
 \references{
 Best, D. J. and Fisher, N. I. (1981). The bias of the maximum likelihood estimators of the
@@ -97,5 +179,5 @@ Computation} 10(5), 493--502.
 Mardia, K. V. and Jupp, P. E. (2000). \emph{Directional Statistics}. Wiley, Section 5.3.
 }
 \seealso{
-\code{\link[=A1inv]{A1inv()}}, \code{\link[=circ_mean]{circ_mean()}}, \code{\link[=watson_test]{watson_test()}}, \code{\link[=dvm]{dvm()}}, \code{\link[=dwrappedcauchy]{dwrappedcauchy()}}.
+\code{\link[=A1inv]{A1inv()}}, \code{\link[=circ_mean]{circ_mean()}}, \code{\link[=watson_test]{watson_test()}}, \code{\link[=dvm]{dvm()}}, \code{\link[=dwrappedcauchy]{dwrappedcauchy()}}, \code{\link[=dlavm]{dlavm()}}.
 }

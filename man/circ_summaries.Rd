@@ -20,10 +20,15 @@ circ_sd(x, na.rm = FALSE)
 \item{x}{Vector of angles in radians, or an object of class \code{"circular"} (converted to
 radians measured counter-clockwise from zero through its attributes).}
 
-\item{na.rm}{Logical; if \code{TRUE} missing values are removed first.}
+\item{na.rm}{Logical; if \code{TRUE} missing values are removed first. Summaries follow
+\code{\link[=mean]{mean()}}: a missing value gives NA unless \code{na.rm = TRUE}. Fits and tests, which report
+how many angles they used, follow \code{\link[stats:lm]{stats::lm()}} instead (argument \code{na.action}, see
+\code{\link[=circ_fit]{circ_fit()}}).}
 }
 \value{
-A single number. An empty sample gives NaN (as \code{mean(numeric(0))}), as does the mean
+A single number; for \code{circ_mean} of a \code{"circular"} object, a \code{"circular"} object
+with the data's units, template, zero, rotation and modulo (as \code{circular}'s
+\code{mean.circular} returns it), otherwise plain radians in \eqn{(-\pi, \pi]}. An empty sample gives NaN (as \code{mean(numeric(0))}), as does the mean
 direction of a sample with \eqn{\bar R = 0}{Rbar = 0}, where it is undefined; there the
 circular standard deviation is \code{Inf}. A missing value without \code{na.rm = TRUE} gives NA (NaN
 for NaN).

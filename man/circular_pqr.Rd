@@ -40,12 +40,13 @@ otherwise \eqn{P[\Theta > \theta]}{P[Theta > theta]}.}
 \item{n}{Number of values; if \code{length(n) > 1}, the length is taken to be the number required.}
 }
 \value{
-A double vector (plain radians for quantiles and random values), the length of the
+A double vector (for quantiles and random values, plain radians, or a \code{"circular"}
+object when \code{mu} is one), the length of the
 longest argument (zero if any has length zero), or \code{n} for the \code{r} functions. NA inputs give
 NA and NaN inputs NaN; \code{rho} outside its range, an infinite angle or a probability outside
 \eqn{[0, 1]} gives NaN with a warning. The p and q functions keep the attributes
 (names, dim, ...) of the first argument of the result's length, as \code{\link[=dnorm]{dnorm()}} does; the r
-functions return plain vectors.
+functions return plain vectors (or \code{"circular"} objects, as above).
 }
 \description{
 Distribution functions, quantile functions and random generation for the cardioid law
@@ -75,7 +76,15 @@ with \code{rho = 1} (the point mass at \code{mu}), \eqn{F}{F} jumps from 0 to 1 
 quantile of a probability in \eqn{(0, 1)}{(0, 1)} is \code{mu}.
 
 The defaults are those of the package circular (\code{rho = 0} for the cardioid, \code{rho = exp(-1)}
-for the wrapped Cauchy law), so a script means the same whichever package was attached last.
+for the wrapped Cauchy law). circular has generators of the same names, which return
+\code{"circular"} objects on \eqn{[0, 2\pi)}{[0, 2 pi)}; these return plain radians on
+\eqn{[\mu - \pi, \mu + \pi)}{[mu - pi, mu + pi)}, the range the distribution functions here
+measure, so a script that tests circular's draws against \code{pcardioid} (say with \code{ks.test})
+depends on which package was attached last: write \code{Ormathic::rcardioid} where both are.
+
+When \code{mu} is an object of class \code{"circular"}, quantiles and random values come back as
+\code{"circular"} objects in \code{mu}'s units, template, zero, rotation and modulo (as circular's own
+functions return them); with a plain \code{mu} they are plain radians.
 }
 \examples{
 pcardioid(c(-pi, 0, 1), rho = 0.3)

@@ -37,8 +37,9 @@ law.
 Angles (\code{x}, \code{mu}) may be objects of class \code{"circular"} of the package circular (units
 radians, degrees or hours, with their zero and rotation); they are read as plain radians
 counter-clockwise from the positive x axis, and the result is a plain density. The default
-\code{rho} is that of circular's function of the same name, so a script gives the same values
-whichever package was attached last.
+\code{rho} is that of circular's function of the same name, and the densities agree with
+circular's; the distribution functions and generators of the shared names do not all agree
+(see \code{\link[=pcardioid]{pcardioid()}}).
 }
 \examples{
 dcardioid(c(-pi, 0, pi / 2, pi), mu = 0, rho = 0.25)

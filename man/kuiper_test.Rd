@@ -4,10 +4,14 @@
 \alias{kuiper_test}
 \title{Kuiper's test of uniformity}
 \usage{
-kuiper_test(x)
+kuiper_test(x, na.action)
 }
 \arguments{
-\item{x}{Vector of angles in radians, or an object of class \code{"circular"}; NA are removed.}
+\item{x}{Vector of angles in radians, or an object of class \code{"circular"}.}
+
+\item{na.action}{A function (or its name) that handles missing values, as for
+\code{\link[stats:lm]{stats::lm()}} and \code{\link[=circ_fit]{circ_fit()}}: by default \code{getOption("na.action")}, which drops them;
+the test reports how many beside the data's name.}
 }
 \value{
 An object of class \code{"htest"}.

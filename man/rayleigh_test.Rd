@@ -4,12 +4,17 @@
 \alias{rayleigh_test}
 \title{Rayleigh test of uniformity}
 \usage{
-rayleigh_test(x, mu = NULL)
+rayleigh_test(x, mu = NULL, na.action)
 }
 \arguments{
-\item{x}{Vector of angles in radians, or an object of class \code{"circular"}; NA are removed.}
+\item{x}{Vector of angles in radians, or an object of class \code{"circular"}.}
 
-\item{mu}{Optional known mean direction of the alternative (radians or \code{"circular"}).}
+\item{mu}{Optional known mean direction of the alternative (radians or \code{"circular"}); printed
+in the frame of the data (or of \code{mu}, if only \code{mu} is a \code{"circular"} object).}
+
+\item{na.action}{A function (or its name) that handles missing values, as for
+\code{\link[stats:lm]{stats::lm()}} and \code{\link[=circ_fit]{circ_fit()}}: by default \code{getOption("na.action")}, which drops them;
+the test reports how many beside the data's name.}
 }
 \value{
 An object of class \code{"htest"} (\code{statistic}, \code{p.value}, \code{parameter} (the sample size),

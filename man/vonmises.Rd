@@ -100,7 +100,9 @@ that exact distribution function: the probability at the returned angle matches 
 for \eqn{\kappa \ge 10^{10}}{kappa >= 1e10} the exact answer is given, which needs no table.
 
 Quantiles lie in \eqn{[\mu - \pi, \mu + \pi]}{[mu - pi, mu + pi]}; probabilities 0 and 1 give
-\eqn{\mu - \pi}{mu - pi} and \eqn{\mu + \pi}{mu + pi}.
+\eqn{\mu - \pi}{mu - pi} and \eqn{\mu + \pi}{mu + pi}. When \code{mu} is an object of class
+\code{"circular"}, quantiles and random values come back as \code{"circular"} objects in \code{mu}'s
+units, template, zero, rotation and modulo, as circular's own functions return them.
 
 Upper tails (\code{lower.tail = FALSE}) and log probabilities are computed from the reflected
 side of the symmetric centred law, \eqn{1 - F(d) = F(-d)}, never as \eqn{1 - p}, so that tiny

@@ -4,21 +4,32 @@
 \alias{watson_test}
 \title{Watson's goodness-of-fit test}
 \usage{
-watson_test(x, law = c("uniform", "vm"), B = 999)
+watson_test(
+  x,
+  law = c("uniform", "vm", "lavm", "wrappedcauchy", "cardioid"),
+  B = 999,
+  na.action
+)
 }
 \arguments{
-\item{x}{Vector of angles in radians, or an object of class \code{"circular"}; NA are removed.}
+\item{x}{Vector of angles in radians, or an object of class \code{"circular"}.}
 
-\item{law}{\code{"uniform"} or \code{"vm"} (von Mises with estimated parameters).}
+\item{law}{\code{"uniform"}, or a law fitted with estimated parameters: \code{"vm"} (von Mises),
+\code{"lavm"}, \code{"wrappedcauchy"} or \code{"cardioid"}.}
 
-\item{B}{Number of bootstrap samples for \code{law = "vm"}.}
+\item{B}{Number of bootstrap samples for the fitted laws.}
+
+\item{na.action}{A function (or its name) that handles missing values, as for
+\code{\link[stats:lm]{stats::lm()}} and \code{\link[=circ_fit]{circ_fit()}}: by default \code{getOption("na.action")}, which drops them;
+the test reports how many beside the data's name.}
 }
 \value{
-An object of class \code{"htest"}; for \code{law = "vm"} its \code{estimate} holds the fitted \code{mu}
-and \code{kappa}, and its \code{parameter} the sample size and \code{B}.
+An object of class \code{"htest"}; for a fitted law its \code{estimate} holds the fitted \code{mu}
+and \code{kappa} (or \code{rho}), and its \code{parameter} the sample size and \code{B}.
 }
 \description{
-Tests whether a sample of angles is uniform, or von Mises with unknown parameters.
+Tests whether a sample of angles is uniform, or follows one of the laws \code{\link[=circ_fit]{circ_fit()}} fits,
+with unknown parameters.
 }
 \details{
 For \code{law = "uniform"} the statistic is Stephens' modification of Watson's
@@ -34,12 +45,25 @@ transformed sample (as \code{circular::watson.test} reports it). Its null distri
 drawn from the fitted law (\code{\link[=rvm]{rvm()}}, so \code{set.seed()} makes the p-value reproducible), both
 parameters are re-estimated on each, and the p-value is
 \eqn{(1 + \#\{U^2_b \ge U^2\})/(B + 1)}{(1 + #{U2_b >= U2}) / (B + 1)}.
+
+For \code{law = "lavm"}, \code{"wrappedcauchy"} or \code{"cardioid"} the test is the same with that law:
+the fit of \code{\link[=circ_fit]{circ_fit()}}, the transform by the fitted distribution function (\code{\link[=plavm]{plavm()}},
+\code{\link[=pwrappedcauchy]{pwrappedcauchy()}}, \code{\link[=pcardioid]{pcardioid()}}), and a parametric bootstrap whose \code{B} samples are drawn
+from the fitted law and refitted numerically each (slower than for \code{"vm"}: 3 to 10
+milliseconds per sample of 50 to 300 angles, so seconds for the default \code{B}; a sample whose
+fit does not converge is left out with a warning and \code{parameter} reports the samples used). A fit on the boundary of its parameter
+space (Rbar = 0, kappa = 0, rho = 0, coincident angles, the cardioid's rho = 1/2) has no test
+of fit and is an error; for uniformity use \code{law = "uniform"}.
+
+The fitted \code{mu} in \code{estimate} is given in the data's units and frame (lavm's \code{mu} is a shift
+of \eqn{\tan(\theta/2)}{tan(theta/2)}, not an angle: as it is).
 }
 \examples{
 set.seed(1)
 x <- rvm(40, 1, 3)
 watson_test(x)
 watson_test(x, "vm", B = 199)
+watson_test(x, "wrappedcauchy", B = 99)
 }
 \references{
 Watson, G. S. (1961). Goodness-of-fit tests on a circle. \emph{Biometrika} 48, 109--114.

@@ -361,15 +361,20 @@ test_that("results keep the attributes of the argument that sets the length, as 
   }
 })
 
-test_that("angle arguments accept objects of class circular, read as plain radians", {
+test_that("angle arguments accept objects of class circular; angles come back in their frame", {
   skip_if_not_installed("circular")
   # Degrees, clockwise from north: the conversion back to radians rounds, so values agree to
   # the rounding of an angle times the law's slope.
   as_circ <- function(a) {
     circular::circular((pi / 2 - a) * 180 / pi, units = "degrees", template = "geographics")
   }
+  # Quantiles, draws and mean directions are angles: "circular" objects for a "circular"
+  # argument, compared in plain radians; a fit's coefficients as it holds them (radians).
+  angles_out <- c("qvm", "rvm", "qcardioid", "rcardioid", "qwrappedcauchy", "rwrappedcauchy",
+                  "circ_mean")
   value <- function(r) {
-    if (inherits(r, "htest")) c(r$statistic, r$p.value) else if (inherits(r, "circ_fit")) coef(r)
+    if (inherits(r, "htest")) c(r$statistic, r$p.value) else if (inherits(r, "circ_fit")) r$coefficients
+    else if (inherits(r, "circular")) Ormathic:::.check_angle(r, "r")
     else r
   }
   for (fun in names(conv_table)) {
@@ -378,10 +383,11 @@ test_that("angle arguments accept objects of class circular, read as plain radia
       set.seed(2)
       want <- value(conv_eval(fun, row$args))
       set.seed(2)
-      got <- tryCatch(value(conv_eval(fun, conv_with(row$args, nm, as_circ(row$args[[nm]])))),
+      raw <- tryCatch(conv_eval(fun, conv_with(row$args, nm, as_circ(row$args[[nm]]))),
                       error = conditionMessage)
-      expect_equal(got, want, tolerance = 1e-12, label = paste(fun, nm))
-      expect_false(inherits(got, "circular"), label = paste(fun, nm))
+      d <- value(raw) - want
+      expect_equal(atan2(sin(d), cos(d)), 0 * want, tolerance = 1e-12, label = paste(fun, nm))
+      expect_identical(inherits(raw, "circular"), fun %in% angles_out, label = paste(fun, nm))
     }
   }
 })

@@ -19,7 +19,7 @@ test_that("the von Mises fit agrees with circular::mle.vonmises; kappa is the ex
     for (bias in c(FALSE, TRUE)) {
       fit <- circ_fit(x0, bias = bias)
       peer <- circular::mle.vonmises(circular::circular(x), bias = bias)
-      d <- coef(fit)[["mu"]] - as.numeric(peer$mu)
+      d <- fit$coefficients[["mu"]] - as.numeric(peer$mu)
       expect_lt(abs(atan2(sin(d), cos(d))), 1e-8)
       k <- A1inv(circ_rbar(x))
       if (bias) {
@@ -98,7 +98,7 @@ test_that("methods: coef, vcov, logLik with AIC and BIC, confint, print, plot", 
 })
 
 test_that("errors and boundary cases", {
-  expect_error(circ_fit(c(1, NA, 2)), "missing or infinite", fixed = TRUE)
+  expect_error(circ_fit(c(1, Inf, 2)), "'x' has infinite values", fixed = TRUE)
   expect_error(circ_fit(1), "at least two angles", fixed = TRUE)
   expect_error(circ_fit(c(1, 2), "cardioid", bias = TRUE), "\"vm\" only", fixed = TRUE)
   expect_error(circ_fit(c(1, 2), "normal"), "should be one of")
@@ -116,4 +116,85 @@ test_that("errors and boundary cases", {
   expect_identical(coef(fit)[["rho"]], 0.5)
   expect_identical(vcov(fit),
                    matrix(NA_real_, 2, 2, dimnames = list(c("mu", "rho"), c("mu", "rho"))))
+})
+
+test_that("summary: estimates, standard errors, intervals, log-likelihood, AIC and n", {
+  set.seed(8)
+  x <- rwrappedcauchy(70, -2, 0.6)
+  fit <- circ_fit(x, "wrappedcauchy")
+  s <- summary(fit, level = 0.9)
+  expect_s3_class(s, "summary.circ_fit")
+  expect_identical(colnames(s$coefficients), c("Estimate", "Std. Error", "5 %", "95 %"))
+  expect_identical(s$coefficients[, 1], coef(fit))
+  expect_identical(s$coefficients[, 2], sqrt(diag(vcov(fit))))
+  expect_identical(s$coefficients[, 3:4], confint(fit, level = 0.9))
+  expect_identical(c(s$loglik, s$aic, s$bic, s$n), c(fit$loglik, AIC(fit), BIC(fit), 70))
+  expect_output(print(s), "Log-likelihood: .*AIC: .*BIC")
+  expect_output(print(s), "wrapped Cauchy law, 70 angles")
+})
+
+test_that("missing values as lm: dropped and reported, na.exclude pads, na.fail refuses", {
+  x <- c(1, NA, 2, 1.5, NaN, 0.7)
+  fit <- circ_fit(x)
+  expect_identical(fit$coefficients, circ_fit(c(1, 2, 1.5, 0.7))$coefficients)
+  expect_identical(fit$n, 4L)
+  expect_output(print(fit), "(2 observations deleted due to missingness)", fixed = TRUE)
+  expect_output(print(summary(fit)), "2 observations deleted due to missingness", fixed = TRUE)
+  expect_length(residuals(fit), 4L)
+  expect_length(fitted(fit), 4L)
+  ex <- circ_fit(x, na.action = na.exclude)
+  expect_identical(which(is.na(residuals(ex))), c(2L, 5L))
+  expect_identical(which(is.na(fitted(ex))), c(2L, 5L))
+  expect_error(circ_fit(x, na.action = na.fail), "missing values")
+  expect_error(circ_fit(x, na.action = "na.fail"), "missing values")
+  expect_error(circ_fit(x, na.action = na.pass), "'x' has missing values", fixed = TRUE)
+  op <- options(na.action = "na.fail")
+  on.exit(options(op))
+  expect_error(circ_fit(x), "missing values")
+})
+
+test_that("fitted and residuals: the median direction and the probability integral transform", {
+  set.seed(9)
+  x <- rlavm(60, 0.8, 3)
+  for (law in c("vm", "lavm", "wrappedcauchy", "cardioid")) {
+    fit <- suppressWarnings(suppressMessages(circ_fit(x, law)))
+    par <- fit$coefficients
+    u <- residuals(fit)
+    expect_true(all(u >= 0 & u <= 1), label = law)
+    p <- switch(law, vm = pvm, lavm = plavm, wrappedcauchy = pwrappedcauchy, cardioid = pcardioid)
+    expect_identical(u, p(x, par[[1]], par[[2]]), label = law)
+    # The median direction: half of the fitted law's mass from the law's cut to it.
+    expect_equal(p(fitted(fit)[1], par[[1]], par[[2]]), 0.5, tolerance = 1e-12, label = law)
+  }
+  fit <- circ_fit(x, "vm")
+  d <- x - fit$coefficients[["mu"]]
+  expect_equal(residuals(fit, "angle"), atan2(sin(d), cos(d)), tolerance = 1e-14)
+  expect_error(residuals(fit, "deviance"), "should be one of")
+})
+
+test_that("Rbar = 0: the uniform law on the boundary, mu NA, said plainly", {
+  x <- c(0, pi / 2, pi, 3 * pi / 2)
+  for (law in c("vm", "cardioid", "wrappedcauchy")) {
+    expect_warning(fit <- circ_fit(x, law), "mean resultant length is 0", label = law)
+    expect_warning(circ_fit(x, law), "uniform law", label = law)
+    expect_identical(unname(fit$coefficients), c(NA_real_, 0), label = law)
+    expect_true(all(is.na(vcov(fit))), label = law)
+    expect_equal(fit$loglik, -4 * log(2 * pi), label = law)
+    expect_equal(residuals(fit), (x + pi) %% (2 * pi) / (2 * pi), tolerance = 1e-15, label = law)
+  }
+  expect_error(watson_test(x, "vm"), "boundary", fixed = TRUE)
+  expect_error(watson_test(x, "cardioid"), "boundary", fixed = TRUE)
+})
+
+test_that("lavm: a message that the fit depends on where zero is; rotation changes it", {
+  set.seed(10)
+  x <- rlavm(80, 0.5, 4)
+  expect_message(circ_fit(x, "lavm"), "anchored at angle 0", class = "ormathic_lavm_anchor")
+  expect_silent(circ_fit(x, "wrappedcauchy"))
+  l0 <- logLik(suppressMessages(circ_fit(x, "lavm")))
+  l1 <- logLik(suppressMessages(circ_fit(x + 1, "lavm")))
+  expect_gt(abs(l1 - l0), 1)
+  expect_equal(logLik(circ_fit(x + 1, "wrappedcauchy")), logLik(circ_fit(x, "wrappedcauchy")),
+               tolerance = 1e-9)
+  expect_output(print(suppressMessages(circ_fit(x, "lavm"))), "depends on where angle 0 is")
 })

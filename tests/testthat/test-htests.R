@@ -106,7 +106,7 @@ test_that("htest objects, NA removal and errors", {
   x <- c(0.1, 0.5, NA, 2, 3)
   r <- rayleigh_test(x)
   expect_s3_class(r, "htest")
-  expect_identical(r$data.name, "x")
+  expect_identical(r$data.name, "x (1 observation deleted due to missingness)")
   expect_identical(unname(r$parameter), 4L)
   expect_output(print(kuiper_test(x)), "Kuiper")
   expect_error(rayleigh_test("a"), "'x' must be a numeric vector", fixed = TRUE)
@@ -116,4 +116,40 @@ test_that("htest objects, NA removal and errors", {
   expect_error(rayleigh_test(x, mu = c(1, 2)), "single finite angle", fixed = TRUE)
   expect_error(watson_test(x, "vm", B = 0), "'B' must be at least 1", fixed = TRUE)
   expect_error(watson_test(x, "gauss"), "should be one of")
+})
+
+test_that("missing values: the tests follow circ_fit's rule", {
+  x <- c(0.1, 0.5, NA, 2, 3, NaN)
+  for (f in list(rayleigh_test, kuiper_test, watson_test)) {
+    r <- f(x)
+    expect_identical(r$data.name, "x (2 observations deleted due to missingness)")
+    expect_identical(r$statistic, f(c(0.1, 0.5, 2, 3))$statistic)
+    expect_error(f(x, na.action = na.fail), "missing values")
+  }
+  expect_identical(rayleigh_test(c(1, 2, 3))$data.name, "c(1, 2, 3)")
+})
+
+test_that("Watson's test of fit for every law circ_fit fits: statistic, bootstrap, power", {
+  laws <- list(lavm = function(n) rlavm(n, 0.5, 3),
+               wrappedcauchy = function(n) rwrappedcauchy(n, 1, 0.6),
+               cardioid = function(n) rcardioid(n, -1, 0.35))
+  for (law in names(laws)) {
+    set.seed(11)
+    x <- laws[[law]](40)
+    set.seed(12)
+    w <- watson_test(x, law, B = 19)
+    set.seed(12)
+    expect_identical(watson_test(x, law, B = 19), w, label = law)
+    fit <- suppressMessages(circ_fit(x, law))
+    # The statistic is the plain U2 of the residuals (the PIT) of circ_fit's fit.
+    expect_equal(unname(w$statistic), Ormathic:::.watson_u2(residuals(fit)), tolerance = 1e-14,
+                 label = law)
+    expect_identical(w$estimate, coef(fit), label = law)
+    expect_identical(unname(w$parameter), c(40L, 19L), label = law)
+    expect_true(w$p.value >= 1 / 20 && w$p.value <= 1, label = law)
+    expect_match(w$method, "parametric bootstrap", label = law)
+  }
+  set.seed(13)
+  y <- c(rvm(100, 0, 8), rvm(100, 2.5, 8))
+  expect_lt(watson_test(y, "wrappedcauchy", B = 39)$p.value, 0.05)
 })

@@ -71,5 +71,6 @@ test_that("circular objects agree with circular's own conversion", {
                  label = paste(unlist(cs), collapse = " "))
   }
   x <- circular::circular(c(10, 20, 40), units = "degrees", template = "geographics")
-  expect_identical(circ_mean(x), circ_mean(Ormathic:::.check_angle(x, "x")))
+  expect_equal(Ormathic:::.check_angle(circ_mean(x), "m"),
+               circ_mean(Ormathic:::.check_angle(x, "x")), tolerance = 1e-15)
 })
