@@ -4,7 +4,7 @@
 # Hessians (the Hessian at the optimum is also the observed information behind vcov()).
 
 .law_names <- c(vm = "von Mises", lavm = "lavm", wrappedcauchy = "wrapped Cauchy",
-                cardioid = "cardioid")
+                cardioid = "cardioid", wrappednormal = "wrapped normal")
 
 # Log-likelihood, its gradient and Hessian for each law, as functions of par = c(mu, second)
 # and the angles x; `start` gives moment estimates; `lower`/`upper` bound the parameters.
@@ -134,8 +134,8 @@
 
 #' Fit a circular law by maximum likelihood
 #'
-#' Fits the von Mises, lavm, wrapped Cauchy or cardioid law to a sample of angles by maximum
-#' likelihood.
+#' Fits the von Mises, lavm, wrapped Cauchy, cardioid or wrapped normal law to a sample of
+#' angles by maximum likelihood.
 #'
 #' For `"vm"` the estimates are closed: the mean direction and
 #' \eqn{\hat\kappa = A_1^{-1}(\bar R)}{kappa = A1inv(Rbar)}, exactly ([A1inv()]); with
@@ -143,10 +143,11 @@
 #' correction, \eqn{\max(\hat\kappa - 2/(n\hat\kappa), 0)}{max(kappa - 2/(n kappa), 0)} for
 #' \eqn{\hat\kappa < 2}{kappa < 2} and \eqn{(n - 1)^3\hat\kappa/(n^3 + n)}{(n - 1)^3 kappa / (n^3 + n)}
 #' otherwise (as `circular::mle.vonmises(bias = TRUE)`). For the other laws the log-likelihood,
-#' the sum of [dlavm()], [dwrappedcauchy()] or [dcardioid()] on the log scale, is maximised with
+#' the sum of [dlavm()], [dwrappedcauchy()], [dcardioid()] or [dwrappednormal()] on the log
+#' scale, is maximised with
 #' [stats::nlminb()] using analytic gradients and Hessians, from moment estimates (the mean
-#' direction and \eqn{\bar R}{Rbar}, which estimate \eqn{\mu}{mu} and \eqn{\rho}{rho} for the two
-#' symmetric laws; for lavm the median of \eqn{\tan(\theta/2)}{tan(theta/2)} and the von Mises
+#' direction and \eqn{\bar R}{Rbar}, which estimate \eqn{\mu}{mu} and \eqn{\rho}{rho} for the three
+#' symmetric laws with a parameter \eqn{\rho}{rho}; for lavm the median of \eqn{\tan(\theta/2)}{tan(theta/2)} and the von Mises
 #' fit of the centred sample). If the optimiser does not report convergence, `circ_fit` stops
 #' with an error rather than return doubtful estimates.
 #'
@@ -161,7 +162,8 @@
 #'
 #' @param x Vector of angles in radians, or an object of class `"circular"`. Missing values are
 #'   an error. For the `print()` and `plot()` methods, a `"circ_fit"` object.
-#' @param law The law: `"vm"` (von Mises), `"lavm"`, `"wrappedcauchy"` or `"cardioid"`.
+#' @param law The law: `"vm"` (von Mises), `"lavm"`, `"wrappedcauchy"`, `"cardioid"` or
+#'   `"wrappednormal"` (fitted as `mu` and `rho`, see [dwrappednormal()]).
 #' @param bias Logical; for `"vm"` only, apply Best and Fisher's correction to
 #'   \eqn{\hat\kappa}{kappa}.
 #' @return An object of class `"circ_fit"`: a list with `coefficients` (named `mu` and `kappa`,
@@ -184,7 +186,8 @@
 #' AIC(fit, circ_fit(x, "wrappedcauchy"))
 #' plot(fit)
 #' @export
-circ_fit <- function(x, law = c("vm", "lavm", "wrappedcauchy", "cardioid"), bias = FALSE) {
+circ_fit <- function(x, law = c("vm", "lavm", "wrappedcauchy", "cardioid", "wrappednormal"),
+                     bias = FALSE) {
   x <- .check_angle(x, "x")
   law <- .match_arg(law, "law")
   bias <- .check_flag(bias, "bias")
@@ -298,7 +301,8 @@ plot.circ_fit <- function(x, bins = 24L, main = NULL, ...) {
     vm = function(a) dvm(a, par[[1L]], par[[2L]]),
     lavm = function(a) dlavm(a, par[[1L]], par[[2L]]),
     wrappedcauchy = function(a) dwrappedcauchy(a, par[[1L]], par[[2L]]),
-    cardioid = function(a) dcardioid(a, par[[1L]], par[[2L]])
+    cardioid = function(a) dcardioid(a, par[[1L]], par[[2L]]),
+    wrappednormal = function(a) dwrappednormal(a, par[[1L]], rho = par[[2L]])
   )
   grid <- seq(-.pi_d, .pi_d, length.out = 721L)
   f <- dens(grid)
