@@ -264,6 +264,8 @@ double wrappednormal_lower_inverse(double log_s, double sd) {
   if (log_s >= -kLog2) return kPi;
   const double log_fcut = scaled_log(wrappednormal_density(kPi, kPiLo, sd));
   double e = std::fmin(kPi, std::exp(log_s - log_fcut));
+  // The root lies below this bound: where it underflows, so does the root.
+  if (e == 0.0) return 0.0;
   if (!wrappednormal_fourier(sd)) {
     const double t = std::sqrt(-2.0 * log_s);
     const double z = t - (2.515517 + 0.802853 * t + 0.010328 * t * t) /

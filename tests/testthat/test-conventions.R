@@ -76,6 +76,16 @@ conv_table <- local({
       "r", list(n = 3, mu = 0.2, rho = rho), "rho", law[[3L]],
       list(rho = law[[4L]], mu = Inf), angles = "mu")
   }
+  # The wrapped normal law by sd (rho, its other parametrisation, in test-wrappednormal.R).
+  sd_ok <- c(0.1, 1, 3)
+  tab$dwrappednormal <- conv_row("dpq", list(x = 0.4, mu = 0.2, sd = 0.8), "sd", sd_ok,
+                                 list(sd = c(-1, -Inf), x = Inf, mu = -Inf), angles = c("x", "mu"))
+  tab$pwrappednormal <- conv_row("dpq", list(q = 0.4, mu = 0.2, sd = 0.8), "sd", sd_ok,
+                                 list(sd = c(-1, -Inf), q = Inf, mu = -Inf), angles = c("q", "mu"))
+  tab$qwrappednormal <- conv_row("dpq", list(p = 0.3, mu = 0.2, sd = 0.8), "sd", sd_ok,
+                                 list(sd = c(-1, -Inf), p = c(-0.1, 1.5), mu = Inf), angles = "mu")
+  tab$rwrappednormal <- conv_row("r", list(n = 3, mu = 0.2, sd = 0.8), "sd", sd_ok,
+                                 list(sd = c(-1, -Inf), mu = Inf), angles = "mu")
   for (s in c("circ_mean", "circ_rbar", "circ_var", "circ_sd")) {
     tab[[s]] <- conv_row("sample", list(x = c(0.1, 0.5, 2)), "x", angles = "x")
   }
