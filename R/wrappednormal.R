@@ -3,7 +3,8 @@
 # kernels work with sd; theta - mu is reduced exactly here (.angle_diff) and only the smaller
 # tail, the one from the cut, is ever computed, as for the cardioid and wrapped Cauchy laws.
 
-# sd of each element: from rho where the law is given by rho (rho outside [0, 1] gives NaN,
+# sd of each element, formed once on the parameter as given (before recycling): from rho where
+# the law is given by rho (rho outside [0, 1] gives NaN,
 # rho = 0 the uniform law sd = Inf, rho = 1 the point mass sd = 0), else sd as it is (the
 # routines answer sd < 0 with NaN).
 .wn_sd <- function(par, by_rho) {
@@ -16,10 +17,10 @@
   sd
 }
 
-.wn_density <- function(a, by_rho, log) {
+.wn_density <- function(a, log) {
   .vcall(.common_length(a), a, function(a) {
     d <- .angle_diff(a[[1L]], a[[2L]])
-    .Call("Ormat_C_dwrappednormal", d$hi, d$lo, .wn_sd(a[[3L]], by_rho), log,
+    .Call("Ormat_C_dwrappednormal", d$hi, d$lo, a[[3L]], log,
           PACKAGE = "Ormathic")
   })
 }
@@ -36,9 +37,9 @@
 
 # The tail asked for at d = theta - mu: from the cut when the asked side is the smaller one
 # (d <= 0 after the sign of the tail), else one minus the other side, which is at most 1/2.
-.wn_prob <- function(a, by_rho, lower.tail, log.p) {
+.wn_prob <- function(a, lower.tail, log.p) {
   .vcall(.common_length(a), a, function(a) {
-    sd <- .wn_sd(a[[3L]], by_rho)
+    sd <- a[[3L]]
     d <- .angle_diff(a[[1L]], a[[2L]])
     sgn <- if (lower.tail) 1 else -1
     hi <- sgn * d$hi
@@ -67,11 +68,11 @@
 
 # The quantile as mu + d, d = e - pi or pi - e on the side of the smaller tail, e solving
 # log L(e) = log s, with log s formed without rounding a probability near 1.
-.wn_quantile <- function(a, by_rho, lower.tail, log.p) {
+.wn_quantile <- function(a, lower.tail, log.p) {
   .vcall(.common_length(a), a, function(a) {
     p <- a[[1L]]
     mu <- a[[2L]]
-    sd <- .wn_sd(a[[3L]], by_rho)
+    sd <- a[[3L]]
     bad <- .bad_prob(p, log.p) | (!is.na(mu) & !is.finite(mu))
     ok <- which(!bad & !is.na(p) & !is.na(mu) & !is.na(sd))
     res <- rep_len(NaN, length(p))
@@ -180,7 +181,7 @@ dwrappednormal <- function(x, mu = 0, rho = NULL, sd = 1, log = FALSE) {
   par <- if (by_rho) .check_numeric(rho, "rho") else .check_numeric(sd, "sd")
   log <- .check_flag(log, "log")
   a <- list(x, mu, par)
-  .finish(.wn_density(a, by_rho, log), a, like)
+  .finish(.wn_density(list(x, mu, .wn_sd(par, by_rho)), log), a, like)
 }
 
 #' @rdname wrappednormal
@@ -194,7 +195,7 @@ pwrappednormal <- function(q, mu = 0, rho = NULL, sd = 1, lower.tail = TRUE, log
   lower.tail <- .check_flag(lower.tail, "lower.tail")
   log.p <- .check_flag(log.p, "log.p")
   a <- list(q, mu, par)
-  .finish(.wn_prob(a, by_rho, lower.tail, log.p), a, like)
+  .finish(.wn_prob(list(q, mu, .wn_sd(par, by_rho)), lower.tail, log.p), a, like)
 }
 
 #' @rdname wrappednormal
@@ -208,7 +209,7 @@ qwrappednormal <- function(p, mu = 0, rho = NULL, sd = 1, lower.tail = TRUE, log
   lower.tail <- .check_flag(lower.tail, "lower.tail")
   log.p <- .check_flag(log.p, "log.p")
   a <- list(p, mu, par)
-  .finish(.wn_quantile(a, by_rho, lower.tail, log.p), a, like)
+  .finish(.wn_quantile(list(p, mu, .wn_sd(par, by_rho)), lower.tail, log.p), a, like)
 }
 
 #' @rdname wrappednormal
@@ -222,9 +223,8 @@ rwrappednormal <- function(n, mu = 0, rho = NULL, sd = 1) {
   if (n > 0L && any(lengths(a) == 0L)) {
     return(.na_result(n))
   }
-  .finish(.vcall(n, a, function(a) {
-    .Call("Ormat_C_rwrappednormal", length(a[[1L]]), a[[1L]], .wn_sd(a[[2L]], by_rho),
-          PACKAGE = "Ormathic")
+  .finish(.vcall(n, list(mu, .wn_sd(par, by_rho)), function(a) {
+    .Call("Ormat_C_rwrappednormal", length(a[[1L]]), a[[1L]], a[[2L]], PACKAGE = "Ormathic")
   }), a)
 }
 

@@ -111,7 +111,11 @@ extern "C" SEXP Ormat_C_rwrappednormal(SEXP n_arg, SEXP mu, SEXP sd) {
     } else if (sdi == kInf) {
       res[i] = m + (unif_rand() * kTwoPi - kPi);
     } else {
-      res[i] = m + std::remainder(sdi * norm_rand(), kTwoPi);
+      // Most draws need no turn removed; the others lose k whole turns of 2 pi (k < 2^52,
+      // beyond which the draw itself has no digits left within a turn).
+      double v = sdi * norm_rand();
+      if (!(std::fabs(v) <= kPi)) v -= kTwoPi * std::nearbyint(v / kTwoPi);
+      res[i] = m + v;
     }
   }
   PutRNGstate();
