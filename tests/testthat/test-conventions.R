@@ -57,7 +57,9 @@ conv_table <- local({
                              angles = c("x", "mu")),
     kuiper_test = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3)), "x", angles = "x"),
     watson_test = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3), B = 9), "x", angles = "x"),
-    circ_fit = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3, 0.4)), "x", angles = "x")
+    circ_fit = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3, 0.4)), "x", angles = "x"),
+    circ_density = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3, 0.4), bw = 3), "x",
+                            angles = "x")
   )
   # The cardioid and wrapped Cauchy laws: rho's valid range differs.
   for (law in list(list("cardioid", 0.3, c(0, 0.2, 0.45), c(-0.1, 0.6, Inf)),
@@ -380,7 +382,7 @@ test_that("angle arguments accept objects of class circular, read as plain radia
   }
   value <- function(r) {
     if (inherits(r, "htest")) c(r$statistic, r$p.value) else if (inherits(r, "circ_fit")) coef(r)
-    else r
+    else if (inherits(r, "circ_density")) r$y else r
   }
   for (fun in names(conv_table)) {
     row <- conv_table[[fun]]
