@@ -58,6 +58,14 @@ conv_table <- local({
     kuiper_test = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3)), "x", angles = "x"),
     watson_test = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3), B = 9), "x", angles = "x"),
     circ_fit = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3, 0.4)), "x", angles = "x"),
+    watson_two_test = conv_row("sample", list(x = c(0.1, 0.5, 2), y = c(-0.3, 1, 2.5)), "x",
+                               angles = c("x", "y")),
+    watson_williams_test = conv_row("sample", list(x = c(0.1, 0.5, 0.2, 1, 1.3, 0.9),
+                                                   group = c(1, 1, 1, 2, 2, 2)), "x",
+                                    angles = "x"),
+    wheeler_watson_test = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3, 1, 2.5),
+                                                  group = c(1, 1, 1, 2, 2, 2)), "x",
+                                   angles = "x"),
     circ_density = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3, 0.4), bw = 3), "x",
                             angles = "x")
   )
