@@ -4,14 +4,15 @@
 \alias{watson_two_test}
 \title{Watson's two-sample test}
 \usage{
-watson_two_test(x, y, B = 0)
+watson_two_test(x, y, B = NULL)
 }
 \arguments{
 \item{x, y}{Vectors of angles in radians, or objects of class \code{"circular"}. Missing values
 are removed.}
 
 \item{B}{Number of random arrangements for a Monte Carlo p-value where the exact one would
-enumerate more than 200000; 0 (default) uses the limiting law there.}
+enumerate more than 200000; 0 uses the limiting law there; \code{NULL} (default) chooses
+(see Details).}
 }
 \value{
 An object of class \code{"htest"} with the statistic \code{U2}, \code{parameter} (the sample sizes)
@@ -31,10 +32,17 @@ is that of a random arrangement of the labels, free of the common law. The p-val
 \item exact, the share of all \eqn{\binom{n}{n_1}}{choose(n, n1)} arrangements whose
 statistic reaches the observed one, when there are at most 200000 of them (for example
 \eqn{n_1 = n_2 \le 10}{n1 = n2 <= 10});
-\item otherwise, with \code{B > 0}, a Monte Carlo permutation p-value from \code{B} random
-arrangements, \eqn{(1 + \#\{U^2_b \ge U^2\})/(B + 1)}{(1 + #(U2_b >= U2))/(B + 1)};
-\item otherwise the limiting law of \eqn{U^2}{U2}, the law of the one-sample statistic
-(Watson 1962), evaluated as in \code{\link[=watson_test]{watson_test()}}.
+\item otherwise a Monte Carlo permutation p-value from \code{B} random arrangements,
+\eqn{(1 + \#\{U^2_b \ge U^2\})/(B + 1)}{(1 + #(U2_b >= U2))/(B + 1)}, by default
+(\code{B = NULL}) with 9999 arrangements where the smaller sample has fewer than 25 angles
+(reproducible with \code{\link[=set.seed]{set.seed()}}; its standard error is below 0.0022 at p = 0.05);
+\item otherwise (by default where both samples have 25 angles or more, or with \code{B = 0})
+the limiting law of \eqn{U^2}{U2}, the law of the one-sample statistic (Watson 1962),
+evaluated as in \code{\link[=watson_test]{watson_test()}}. In simulations of the null hypothesis (6000 pairs of
+uniform samples) its rejection rates at 1, 5 and 10 \% were within 1.5 standard errors of
+the level from 30 angles a sample on; at 15 and 20 angles a sample they were off by 3
+standard errors (10 \% rejected 11.5 \% of the time at 15), which is why smaller samples
+get permutations.
 }
 circular reports only a range read from a table of the limiting law's critical values.
 Tied angles are ordered as they come (first sample first), as circular orders them.

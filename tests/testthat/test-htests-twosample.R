@@ -32,6 +32,8 @@ test_that("large samples use the limiting law, or random arrangements when asked
   expect_match(mc$method, "Monte Carlo")
   # The limiting law is close at these sizes: 4 Monte Carlo standard errors apart at most.
   expect_lt(abs(mc$p.value - lim$p.value), 4 * sqrt(lim$p.value * (1 - lim$p.value) / 4000))
+  expect_match(watson_two_test(x[1:12], y[1:13])$method, "Monte Carlo permutation p-value, 9999")
+  expect_match(watson_two_test(x[1:12], y[1:13], B = 0)$method, "limiting law")
   expect_error(watson_two_test(x, y, B = -1), "'B'")
   expect_error(watson_two_test(numeric(0), y), "at least one")
 })
