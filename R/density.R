@@ -37,7 +37,7 @@
     p <- p + 1L
   }
   mom <- .Call("Ormat_C_kde_moments", x, m, p, PACKAGE = "Ormathic")
-  fm <- stats::mvfft(t(mom))
+  fm <- stats::mvfft(t(matrix(mom, p + 1L)))
   k <- seq_len(K)
   z <- complex(real = 0, imaginary = -k)
   acc <- fm[k + 1L, p + 1L]

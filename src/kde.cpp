@@ -58,17 +58,18 @@ double kde_loo_loglik(const double* c, const double* s, std::ptrdiff_t n, double
 
 using namespace ormathic;
 
-// A (p + 1) x m matrix: column b holds the moments of cell b.
+// The (p + 1) x m moments, cell by cell (the R layer gives them their dim).
 extern "C" SEXP Ormat_C_kde_moments(SEXP x, SEXP m, SEXP p) {
   const R_xlen_t n = guard_first(x, "x");
   const int cells = Rf_asInteger(m);
   const int terms = Rf_asInteger(p);
-  if (cells == NA_INTEGER || cells < 1 || terms == NA_INTEGER || terms < 0 || terms > 60) {
-    Rf_error("'m' must be a positive count and 'p' a count below 61");
+  if (cells == NA_INTEGER || cells < 1 || cells > (1 << 26) || terms == NA_INTEGER ||
+      terms < 0 || terms > 60) {
+    Rf_error("'m' must be a count in [1, 2^26] and 'p' a count below 61");
   }
-  SEXP out = Rf_protect(Rf_allocMatrix(REALSXP, terms + 1, cells));
-  double* mom = REAL(out);
   const R_xlen_t len = static_cast<R_xlen_t>(terms + 1) * cells;
+  SEXP out = Rf_protect(Rf_allocVector(REALSXP, len));
+  double* mom = REAL(out);
   for (R_xlen_t i = 0; i < len; ++i) mom[i] = 0.0;
   kde_cell_moments(REAL(x), n, cells, terms, mom);
   Rf_unprotect(1);

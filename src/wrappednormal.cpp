@@ -82,6 +82,9 @@ inline DD dd_div(DD a, double b) {
 
 // Half the square of t, -t^2/2 as a double-double: the exponent of the normal density.
 inline DD half_square_neg(DD t) {
+  // Beyond 1e150 the exponent is below -5e299 (or overflows): the term is 0 at any precision,
+  // and the splitting of the exact product would overflow.
+  if (!(std::fabs(t.hi) <= 1e150)) return {-0.5 * t.hi * t.hi, 0.0};
   DD s = dd_mul(t, t);
   return {-0.5 * s.hi, -0.5 * s.lo};
 }
@@ -139,6 +142,7 @@ constexpr double kGLWeights[5] = {0.06667134430868814, 0.1494513491505806, 0.219
 // 1e-32 of a.
 ScaledValue normal_interval(DD a, DD b, double w) {
   const ScaledValue qa = normal_upper(a);
+  if (qa.e == -kInf) return {0.0, 0.0};
   const ScaledValue qb = normal_upper(b);
   const double scale = std::exp(qb.e - qa.e);
   if (qb.m * scale <= 0.5 * qa.m) return {qa.e, qa.m - qb.m * scale};
@@ -232,6 +236,7 @@ ScaledValue wrappednormal_density(double d_hi, double d_lo, double sd) {
   // Relative to the term of turn 0, the largest for |d| <= pi.
   const DD d{d_hi, d_lo};
   const DD e0 = half_square_neg(dd_div(d, sd));
+  if (e0.hi == -kInf) return {-kInf, 1.0};
   const DD two_pi{kTwoPi, 2.0 * kPiLo};
   double s = 1.0;
   for (int k = 1; k < 100000; ++k) {

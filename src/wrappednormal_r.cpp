@@ -37,7 +37,8 @@ extern "C" SEXP Ormat_C_dwrappednormal(SEXP d_hi, SEXP d_lo, SEXP sd, SEXP log) 
   const double* s = REAL(sd);
   double* res = REAL(out);
   for (R_xlen_t i = 0; i < n; ++i) {
-    if (std::isnan(h[i]) || std::isnan(l[i]) || bad_sd(s[i])) {
+    // The R layer hands over reduced differences; anything else is not this routine's input.
+    if (!(std::fabs(h[i]) <= kPi) || std::isnan(l[i]) || bad_sd(s[i])) {
       res[i] = R_NaN;
     } else if (s[i] == 0.0) {
       const bool at = h[i] == 0.0 && l[i] == 0.0;
@@ -64,7 +65,7 @@ extern "C" SEXP Ormat_C_pwrappednormal(SEXP e_hi, SEXP e_lo, SEXP sd, SEXP log) 
   const double* s = REAL(sd);
   double* res = REAL(out);
   for (R_xlen_t i = 0; i < n; ++i) {
-    if (std::isnan(x[i]) || bad_sd(s[i])) {
+    if (!(x[i] >= 0.0 && x[i] <= kPi) || std::isnan(xl[i]) || bad_sd(s[i])) {
       res[i] = R_NaN;
     } else if (s[i] == 0.0) {
       res[i] = give_log ? -kInf : 0.0;
