@@ -74,7 +74,9 @@ inline DD dd_mul(DD a, DD b) {
 
 inline DD dd_div(DD a, double b) {
   const double q1 = a.hi / b;
-  if (!std::isfinite(q1) || q1 == 0.0) return {q1, 0.0};
+  // Past 1e290 the splitting of q1 overflows; such a quotient only ever enters an exponent
+  // that underflows.
+  if (!(std::fabs(q1) < 1e290) || q1 == 0.0) return {q1, 0.0};
   DD p = two_prod(q1, b);
   const double r = ((a.hi - p.hi) - p.lo) + a.lo;
   return fast_two_sum(q1, r / b);
@@ -89,8 +91,11 @@ inline DD half_square_neg(DD t) {
   return {-0.5 * s.hi, -0.5 * s.lo};
 }
 
-// m * exp(e) for a double-double exponent: the low part folded into the mantissa.
+// m * exp(e) for a double-double exponent: the low part folded into the mantissa while it is
+// small (exponents below about 1e13 in size); beyond, the value is 0 or its log is the double
+// exponent itself to within a relative 1e-16.
 inline ScaledValue scaled(DD e, double m) {
+  if (!(std::fabs(e.lo) <= 1e-3)) return {e.hi + e.lo, m};
   return {e.hi, m * (1.0 + e.lo)};
 }
 

@@ -84,6 +84,16 @@ test_that("rho and sd give one law; rho = 1 is the point mass and rho = 0 the un
   expect_warning(expect_identical(dwrappednormal(1, rho = c(0.5, 1.5))[2], NaN), "NaNs produced")
 })
 
+test_that("sd from 1e-300 to 1e300: limits, no NaN", {
+  expect_equal(dwrappednormal(c(0, 0.1, pi), sd = 1e-300), c(1 / (1e-300 * sqrt(2 * pi)), 0, 0))
+  expect_equal(dwrappednormal(0.1, sd = 1e-20, log = TRUE),
+               -0.5 * (0.1 / 1e-20)^2 - log(1e-20 * sqrt(2 * pi)), tolerance = 1e-15)
+  expect_identical(pwrappednormal(c(-1, 1), sd = 1e-300), c(0, 1))
+  expect_equal(pwrappednormal(-1, sd = 1e-20, log.p = TRUE), -0.5 / 1e-40, tolerance = 1e-14)
+  expect_equal(dwrappednormal(c(0, 3), sd = 1e300), rep(1 / (2 * pi), 2), tolerance = 1e-15)
+  expect_equal(qwrappednormal(0.75, sd = 1e300), pi / 2, tolerance = 1e-15)
+})
+
 test_that("densities agree with circular's and integrate to the distribution function", {
   skip_if_not_installed("circular")
   x <- seq(-3, 3, by = 0.5)
