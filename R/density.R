@@ -5,7 +5,7 @@
 # truncated where w_k < 1e-18 (K terms, about sqrt(90 kappa)). The c_k are exact: the moments of
 # the points about a grid of m >= 4K cells (src/kde.cpp) and one FFT per moment give them to
 # rounding, in one pass over the sample; the sum over k is then one inverse FFT on the output
-# grid. Equal to the mean of the n kernels to about 1e-16 of the density's maximum, at the
+# grid. Equal to the mean of the n kernels to about 1e-14 of the density's maximum, at the
 # cost of the pass over the sample plus FFTs of length about 4K.
 
 # The kernel's Fourier weights I_k(kappa)/I_0(kappa), k = 1, 2, ..., until they fall below
@@ -113,7 +113,7 @@
 #' taken as a cell of a fine grid plus an offset, whose Taylor series in the offset makes the
 #' coefficients a few FFTs of per-cell moments, exact to rounding. The grid values are then one
 #' inverse FFT. The result equals the direct sum of the kernels to about
-#' \eqn{10^{-15}}{1e-15} of the density's maximum; a million angles take one pass in C++ and
+#' \eqn{10^{-14}}{1e-14} of the density's maximum; a million angles take one pass in C++ and
 #' some FFTs of a few thousand points.
 #'
 #' Bandwidth rules: `"taylor"`, Taylor's (2008) plug-in rule for the von Mises kernel,

@@ -57,7 +57,7 @@ Fourier coefficients \eqn{c_k = \sum_j e^{-ikx_j}}{c_k = sum_j exp(-i k x_j)}: e
 taken as a cell of a fine grid plus an offset, whose Taylor series in the offset makes the
 coefficients a few FFTs of per-cell moments, exact to rounding. The grid values are then one
 inverse FFT. The result equals the direct sum of the kernels to about
-\eqn{10^{-15}}{1e-15} of the density's maximum; a million angles take one pass in C++ and
+\eqn{10^{-14}}{1e-14} of the density's maximum; a million angles take one pass in C++ and
 some FFTs of a few thousand points.
 
 Bandwidth rules: \code{"taylor"}, Taylor's (2008) plug-in rule for the von Mises kernel,

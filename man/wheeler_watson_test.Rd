@@ -4,7 +4,7 @@
 \alias{wheeler_watson_test}
 \title{Wheeler-Watson uniform-scores test}
 \usage{
-wheeler_watson_test(x, group, B = 0)
+wheeler_watson_test(x, group, B = NULL)
 }
 \arguments{
 \item{x}{Vector of angles in radians, or an object of class \code{"circular"}.}
@@ -13,7 +13,8 @@ wheeler_watson_test(x, group, B = 0)
 Cases with a missing angle or group are removed.}
 
 \item{B}{Number of random relabellings for a Monte Carlo p-value where no exact one is
-computed; 0 (default) uses the \eqn{\chi^2}{chi-squared} law there.}
+computed; 0 uses the \eqn{\chi^2}{chi-squared} law there; \code{NULL} (default) chooses (see
+Details).}
 }
 \value{
 An object of class \code{"htest"} with the statistic \code{W}, \code{parameter} (\code{df}) and the
@@ -30,9 +31,13 @@ The pooled angles, ordered around the circle, are replaced by their uniform scor
 \eqn{W = 2\sum_g (C_g^2 + S_g^2)/n_g}{W = 2 sum_g (C_g^2 + S_g^2)/n_g}, asymptotically
 \eqn{\chi^2}{chi-squared} with \eqn{2(q - 1)}{2(q - 1)} degrees of freedom. For two groups
 with at most 200000 arrangements of the labels the p-value is exact (the permutation law
-of \eqn{W}{W}); otherwise, with \code{B > 0}, a Monte Carlo permutation p-value, else the
-\eqn{\chi^2}{chi-squared} law. The statistic does not depend on where the circle is cut.
-Ties are ordered as they come.
+of \eqn{W}{W}); otherwise a Monte Carlo permutation p-value from \code{B} random relabellings,
+by default (\code{B = NULL}) 9999 where the smallest group has fewer than 12 angles, or else the
+\eqn{\chi^2}{chi-squared} law. In simulations of the null hypothesis (4000 sets of uniform
+samples) the \eqn{\chi^2}{chi-squared} law rejected at 1 \% only 0.35 \% of three groups of 5
+and 0.43 \% of three groups of 8 (4 standard errors off), and was within 2 standard errors
+from 12 angles a group on, and for two groups from 11 on. The statistic does not depend on
+where the circle is cut. Ties are ordered as they come.
 }
 \examples{
 set.seed(3)

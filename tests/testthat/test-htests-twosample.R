@@ -77,7 +77,9 @@ test_that("the Wheeler-Watson statistic follows the uniform scores", {
   expect_equal(wheeler_watson_test(x + 2, grp)$statistic, w$statistic, tolerance = 1e-13)
   expect_equal(wheeler_watson_test(x, factor(grp, levels = c("w", "u", "v")))$statistic,
                w$statistic, tolerance = 1e-13)
-  expect_match(w$method, "chi-squared")
+  expect_match(w$method, "Monte Carlo permutation p-value, 9999")
+  expect_match(wheeler_watson_test(x, grp, B = 0)$method, "chi-squared")
+  w <- wheeler_watson_test(x, grp, B = 0)
   expect_equal(w$p.value, stats::pchisq(w$statistic, 4, lower.tail = FALSE), ignore_attr = TRUE)
   expect_match(wheeler_watson_test(x, grp, B = 99)$method, "Monte Carlo")
 })
