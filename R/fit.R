@@ -4,7 +4,7 @@
 # Hessians (the Hessian at the optimum is also the observed information behind vcov()).
 
 .law_names <- c(vm = "von Mises", lavm = "lavm", wrappedcauchy = "wrapped Cauchy",
-                cardioid = "cardioid")
+                cardioid = "cardioid", wrappednormal = "wrapped normal")
 
 # Each law's density, distribution function and generator at par = c(mu, second), in plain
 # radians, and its median direction (the angle the fitted values report): read by plot(),
@@ -27,7 +27,11 @@
   cardioid = list(d = function(x, p) dcardioid(x, p[[1L]], p[[2L]]),
                   p = function(q, p) pcardioid(q, p[[1L]], p[[2L]]),
                   r = function(n, p) rcardioid(n, p[[1L]], p[[2L]]),
-                  median = function(p) p[[1L]])
+                  median = function(p) p[[1L]]),
+  wrappednormal = list(d = function(x, p) dwrappednormal(x, p[[1L]], rho = p[[2L]]),
+                       p = function(q, p) pwrappednormal(q, p[[1L]], rho = p[[2L]]),
+                       r = function(n, p) rwrappednormal(n, p[[1L]], rho = p[[2L]]),
+                       median = function(p) p[[1L]])
 )
 
 # A mean resultant length that is zero up to the rounding of the sums of n cosines and sines:
@@ -227,8 +231,8 @@
 
 #' Fit a circular law by maximum likelihood
 #'
-#' Fits the von Mises, lavm, wrapped Cauchy or cardioid law to a sample of angles by maximum
-#' likelihood.
+#' Fits the von Mises, lavm, wrapped Cauchy, cardioid or wrapped normal law to a sample of
+#' angles by maximum likelihood.
 #'
 #' For `"vm"` the estimates are closed: the mean direction and
 #' \eqn{\hat\kappa = A_1^{-1}(\bar R)}{kappa = A1inv(Rbar)}, exactly ([A1inv()]); with
@@ -236,10 +240,11 @@
 #' correction, \eqn{\max(\hat\kappa - 2/(n\hat\kappa), 0)}{max(kappa - 2/(n kappa), 0)} for
 #' \eqn{\hat\kappa < 2}{kappa < 2} and \eqn{(n - 1)^3\hat\kappa/(n^3 + n)}{(n - 1)^3 kappa / (n^3 + n)}
 #' otherwise (as `circular::mle.vonmises(bias = TRUE)`). For the other laws the log-likelihood,
-#' the sum of [dlavm()], [dwrappedcauchy()] or [dcardioid()] on the log scale, is maximised with
+#' the sum of [dlavm()], [dwrappedcauchy()], [dcardioid()] or [dwrappednormal()] on the log
+#' scale, is maximised with
 #' [stats::nlminb()] using analytic gradients and Hessians, from moment estimates (the mean
-#' direction and \eqn{\bar R}{Rbar}, which estimate \eqn{\mu}{mu} and \eqn{\rho}{rho} for the two
-#' symmetric laws; for lavm the median of \eqn{\tan(\theta/2)}{tan(theta/2)} and the von Mises
+#' direction and \eqn{\bar R}{Rbar}, which estimate \eqn{\mu}{mu} and \eqn{\rho}{rho} for the three
+#' symmetric laws with a parameter \eqn{\rho}{rho}; for lavm the median of \eqn{\tan(\theta/2)}{tan(theta/2)} and the von Mises
 #' fit of the centred sample). If the optimiser does not report convergence, `circ_fit` stops
 #' with an error rather than return doubtful estimates.
 #'
@@ -299,7 +304,8 @@
 #'
 #' @param x Vector of angles in radians, or an object of class `"circular"`. For the methods,
 #'   a `"circ_fit"` (or `"summary.circ_fit"`) object.
-#' @param law The law: `"vm"` (von Mises), `"lavm"`, `"wrappedcauchy"` or `"cardioid"`.
+#' @param law The law: `"vm"` (von Mises), `"lavm"`, `"wrappedcauchy"`, `"cardioid"` or
+#'   `"wrappednormal"` (fitted as `mu` and `rho`, see [dwrappednormal()]).
 #' @param bias Logical; for `"vm"` only, apply Best and Fisher's correction to
 #'   \eqn{\hat\kappa}{kappa}.
 #' @param na.action A function (or its name) that handles missing values, as for
@@ -336,8 +342,8 @@
 #'   plot(fb, hist = "bars")
 #' }
 #' @export
-circ_fit <- function(x, law = c("vm", "lavm", "wrappedcauchy", "cardioid"), bias = FALSE,
-                     na.action) {
+circ_fit <- function(x, law = c("vm", "lavm", "wrappedcauchy", "cardioid", "wrappednormal"),
+                     bias = FALSE, na.action) {
   tmpl <- .angle_template(x)
   x <- .check_angle(x, "x")
   law <- .match_arg(law, "law")

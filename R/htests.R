@@ -232,7 +232,7 @@ kuiper_test <- function(x, na.action) {
 #'
 #' @inheritParams rayleigh_test
 #' @param law `"uniform"`, or a law fitted with estimated parameters: `"vm"` (von Mises),
-#'   `"lavm"`, `"wrappedcauchy"` or `"cardioid"`.
+#'   `"lavm"`, `"wrappedcauchy"`, `"cardioid"` or `"wrappednormal"`.
 #' @param B Number of bootstrap samples for the fitted laws.
 #' @return An object of class `"htest"`; for a fitted law its `estimate` holds the fitted `mu`
 #'   and `kappa` (or `rho`), and its `parameter` the sample size and `B`.
@@ -252,7 +252,8 @@ kuiper_test <- function(x, na.action) {
 #' watson_test(x, "vm", B = 199)
 #' watson_test(x, "wrappedcauchy", B = 99)
 #' @export
-watson_test <- function(x, law = c("uniform", "vm", "lavm", "wrappedcauchy", "cardioid"),
+watson_test <- function(x, law = c("uniform", "vm", "lavm", "wrappedcauchy", "cardioid",
+                                   "wrappednormal"),
                         B = 999, na.action) {
   dname <- deparse1(substitute(x))
   tmpl <- .angle_template(x)

@@ -17,7 +17,7 @@
 \usage{
 circ_fit(
   x,
-  law = c("vm", "lavm", "wrappedcauchy", "cardioid"),
+  law = c("vm", "lavm", "wrappedcauchy", "cardioid", "wrappednormal"),
   bias = FALSE,
   na.action
 )
@@ -48,7 +48,8 @@ circ_fit(
 \item{x}{Vector of angles in radians, or an object of class \code{"circular"}. For the methods,
 a \code{"circ_fit"} (or \code{"summary.circ_fit"}) object.}
 
-\item{law}{The law: \code{"vm"} (von Mises), \code{"lavm"}, \code{"wrappedcauchy"} or \code{"cardioid"}.}
+\item{law}{The law: \code{"vm"} (von Mises), \code{"lavm"}, \code{"wrappedcauchy"}, \code{"cardioid"} or
+\code{"wrappednormal"} (fitted as \code{mu} and \code{rho}, see \code{\link[=dwrappednormal]{dwrappednormal()}}).}
 
 \item{bias}{Logical; for \code{"vm"} only, apply Best and Fisher's correction to
 \eqn{\hat\kappa}{kappa}.}
@@ -82,8 +83,8 @@ angles in radians), \code{direction} (the fitted median direction, an angle like
 \code{message} and \code{call}.
 }
 \description{
-Fits the von Mises, lavm, wrapped Cauchy or cardioid law to a sample of angles by maximum
-likelihood.
+Fits the von Mises, lavm, wrapped Cauchy, cardioid or wrapped normal law to a sample of
+angles by maximum likelihood.
 }
 \details{
 For \code{"vm"} the estimates are closed: the mean direction and
@@ -92,10 +93,11 @@ For \code{"vm"} the estimates are closed: the mean direction and
 correction, \eqn{\max(\hat\kappa - 2/(n\hat\kappa), 0)}{max(kappa - 2/(n kappa), 0)} for
 \eqn{\hat\kappa < 2}{kappa < 2} and \eqn{(n - 1)^3\hat\kappa/(n^3 + n)}{(n - 1)^3 kappa / (n^3 + n)}
 otherwise (as \code{circular::mle.vonmises(bias = TRUE)}). For the other laws the log-likelihood,
-the sum of \code{\link[=dlavm]{dlavm()}}, \code{\link[=dwrappedcauchy]{dwrappedcauchy()}} or \code{\link[=dcardioid]{dcardioid()}} on the log scale, is maximised with
+the sum of \code{\link[=dlavm]{dlavm()}}, \code{\link[=dwrappedcauchy]{dwrappedcauchy()}}, \code{\link[=dcardioid]{dcardioid()}} or \code{\link[=dwrappednormal]{dwrappednormal()}} on the log
+scale, is maximised with
 \code{\link[stats:nlminb]{stats::nlminb()}} using analytic gradients and Hessians, from moment estimates (the mean
-direction and \eqn{\bar R}{Rbar}, which estimate \eqn{\mu}{mu} and \eqn{\rho}{rho} for the two
-symmetric laws; for lavm the median of \eqn{\tan(\theta/2)}{tan(theta/2)} and the von Mises
+direction and \eqn{\bar R}{Rbar}, which estimate \eqn{\mu}{mu} and \eqn{\rho}{rho} for the three
+symmetric laws with a parameter \eqn{\rho}{rho}; for lavm the median of \eqn{\tan(\theta/2)}{tan(theta/2)} and the von Mises
 fit of the centred sample). If the optimiser does not report convergence, \code{circ_fit} stops
 with an error rather than return doubtful estimates.
 

@@ -6,7 +6,7 @@
 \usage{
 watson_test(
   x,
-  law = c("uniform", "vm", "lavm", "wrappedcauchy", "cardioid"),
+  law = c("uniform", "vm", "lavm", "wrappedcauchy", "cardioid", "wrappednormal"),
   B = 999,
   na.action
 )
@@ -15,7 +15,7 @@ watson_test(
 \item{x}{Vector of angles in radians, or an object of class \code{"circular"}.}
 
 \item{law}{\code{"uniform"}, or a law fitted with estimated parameters: \code{"vm"} (von Mises),
-\code{"lavm"}, \code{"wrappedcauchy"} or \code{"cardioid"}.}
+\code{"lavm"}, \code{"wrappedcauchy"}, \code{"cardioid"} or \code{"wrappednormal"}.}
 
 \item{B}{Number of bootstrap samples for the fitted laws.}
 

@@ -48,7 +48,13 @@
 // X(name, number of arguments, parameter list): routines R reaches by registration alone. They
 // come after the interface's rows in the table and are never exported (no native caller needs
 // them by name). Add one per line, ending every line but the last with a backslash.
-#define ORMATHIC_INTERNAL_ROUTINES(X)
+#define ORMATHIC_INTERNAL_ROUTINES(X)                                                        \
+  X(Ormat_C_dwrappednormal, 4, (SEXP d_hi, SEXP d_lo, SEXP sd, SEXP log))                     \
+  X(Ormat_C_pwrappednormal, 4, (SEXP e_hi, SEXP e_lo, SEXP sd, SEXP log))                     \
+  X(Ormat_C_qwrappednormal, 2, (SEXP log_s, SEXP sd))                                         \
+  X(Ormat_C_rwrappednormal, 3, (SEXP n, SEXP mu, SEXP sd))                                    \
+  X(Ormat_C_kde_moments, 3, (SEXP x, SEXP m, SEXP p))                                         \
+  X(Ormat_C_kde_loo, 3, (SEXP x, SEXP kappa, SEXP log_norm))
 
 // X(name): the other exported symbols. R calls the first at load time; native callers find the
 // engine routine (engine_lavm.h) and bessel_i (bessel_i.h) by name.

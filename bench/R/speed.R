@@ -81,6 +81,9 @@ for (kappa in c(2, 100)) {
 ## Vector kappa ------------------------------------------------------------------------------
 source(file.path("bench", "R", "speed_vec.R"))
 
+## Wrapped normal generator, circ_density ----------------------------------------------------
+source(file.path("bench", "R", "speed_wn_kde.R"))
+
 ## Bessel I -----------------------------------------------------------------------------------
 message("bessel_i")
 bessel_points <- function() {

@@ -10,8 +10,17 @@
 registered_calls <- getDLLRegisteredRoutines("Ormathic")$.Call
 routine_nargs <- vapply(registered_calls, function(r) as.integer(r$numParameters), 0L)
 names(routine_nargs) <- vapply(registered_calls, function(r) r$name, "")
+# The kernel density's passes over a sample: a sample of any length, scalars and counts.
+internal_kinds <- list(
+  Ormat_C_pwrappednormal = c("first", "par", "par", "switch"),
+  Ormat_C_qwrappednormal = c("first", "par"),
+  Ormat_C_rwrappednormal = c("count", "par", "par"),
+  Ormat_C_kde_moments = c("sample", "cells", "cells"),
+  Ormat_C_kde_loo = c("sample", "scalar", "scalar")
+)
 argument_kinds <- function(routine, nargs) {
   if (routine == "C_bessel_i") return(c("bessel_x", "bessel_nu", "bessel_scaled"))
+  if (!is.null(internal_kinds[[routine]])) return(internal_kinds[[routine]])
   letter <- substr(sub("^Ormat_C_", "", routine), 1, 1)
   lead <- if (letter == "r") "count" else "first"
   if (grepl("^Ormat_C_[dpqr]pc_", routine)) return(c(lead, "par", if (letter != "r") "switch"))
@@ -35,6 +44,9 @@ valid_value <- function(kind, routine) {
     count = n_ok,
     angles = angles_ok,
     logits = logits_ok,
+    sample = c(-1, 0, 1),
+    cells = 8L,
+    scalar = 2,
     bessel_x = c(0.5, 1, 2),
     bessel_nu = 1,
     bessel_scaled = FALSE
@@ -72,6 +84,7 @@ call_outcome <- function(routine, args) {
 expected_length <- function(routine, args) {
   kinds <- routine_args[[routine]]
   if (kinds[1] == "count") return(NA_integer_)  # depends on the count's own coercion
+  if (kinds[1] == "sample") return(NA_integer_)  # a summary of the sample
   length(args[[1]])
 }
 
@@ -91,8 +104,8 @@ judge_call <- function(routine, kind, bad, args, what) {
     }
   }
   # The guard refuses what is not a double vector, and a too short parameter or grid.
-  guarded <- kind %in% c("first", "par", "angles", "logits")
-  short <- (kind == "par" && length(bad) < n_ok) ||
+  guarded <- kind %in% c("first", "par", "angles", "logits", "sample", "scalar")
+  short <- (kind == "par" && length(bad) < n_ok) || (kind == "scalar" && length(bad) < 1) ||
     (kind == "angles" && length(bad) < 1) ||
     (kind == "logits" && length(bad) < length(angles_ok))
   if (guarded && !is.double(bad) &&
@@ -115,8 +128,8 @@ test_that("registered routines answer bad input with an R error or a well-formed
     problems <- character()
     for (i in seq_along(kinds)) {
       bad <- switch(kinds[i],
-        first = , par = , angles = , logits = c(not_double, odd_double),
-        count = bad_counts,
+        first = , par = , angles = , logits = , sample = , scalar = c(not_double, odd_double),
+        count = , cells = bad_counts,
         switch = bad_switches,
         bessel_x = , bessel_nu = , bessel_scaled = c(not_double, odd_double, bad_switches)
       )
@@ -245,11 +258,12 @@ test_that("every routine reads its vectors only up to their declared lengths", {
   for (routine in setdiff(names(routine_args), "C_bessel_i")) {
     kinds <- routine_args[[routine]]
     args <- lapply(kinds, function(kind) switch(kind,
-      first = sample(spread(-4, 4)), par = sample(spread(0, 3)), switch = TRUE, count = n,
-      angles = angles, logits = logits))
+      first = , sample = sample(spread(-4, 4)), par = sample(spread(0, 3)), switch = TRUE,
+      count = n, angles = angles, logits = logits, cells = 8L, scalar = 2))
     out <- call_outcome(routine, args)
     expect_identical(out$kind, "value", label = routine)
-    expect_length(out$value, n)
+    # A routine over a sample answers with a summary of it, not one value per element.
+    if (kinds[1] != "sample") expect_length(out$value, n)
   }
   out <- call_outcome("C_bessel_i", list(sample(spread(-50, 800)), 2, FALSE))
   expect_length(out$value, n)

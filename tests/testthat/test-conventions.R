@@ -57,7 +57,17 @@ conv_table <- local({
                              angles = c("x", "mu")),
     kuiper_test = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3)), "x", angles = "x"),
     watson_test = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3), B = 9), "x", angles = "x"),
-    circ_fit = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3, 0.4)), "x", angles = "x")
+    circ_fit = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3, 0.4)), "x", angles = "x"),
+    watson_two_test = conv_row("sample", list(x = c(0.1, 0.5, 2), y = c(-0.3, 1, 2.5)), "x",
+                               angles = c("x", "y")),
+    watson_williams_test = conv_row("sample", list(x = c(0.1, 0.5, 0.2, 1, 1.3, 0.9),
+                                                   group = c(1, 1, 1, 2, 2, 2)), "x",
+                                    angles = "x"),
+    wheeler_watson_test = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3, 1, 2.5),
+                                                  group = c(1, 1, 1, 2, 2, 2)), "x",
+                                   angles = "x"),
+    circ_density = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3, 0.4), bw = 3), "x",
+                            angles = "x")
   )
   # The cardioid and wrapped Cauchy laws: rho's valid range differs.
   for (law in list(list("cardioid", 0.3, c(0, 0.2, 0.45), c(-0.1, 0.6, Inf)),
@@ -76,6 +86,16 @@ conv_table <- local({
       "r", list(n = 3, mu = 0.2, rho = rho), "rho", law[[3L]],
       list(rho = law[[4L]], mu = Inf), angles = "mu")
   }
+  # The wrapped normal law by sd (rho, its other parametrisation, in test-wrappednormal.R).
+  sd_ok <- c(0.1, 1, 3)
+  tab$dwrappednormal <- conv_row("dpq", list(x = 0.4, mu = 0.2, sd = 0.8), "sd", sd_ok,
+                                 list(sd = c(-1, -Inf), x = Inf, mu = -Inf), angles = c("x", "mu"))
+  tab$pwrappednormal <- conv_row("dpq", list(q = 0.4, mu = 0.2, sd = 0.8), "sd", sd_ok,
+                                 list(sd = c(-1, -Inf), q = Inf, mu = -Inf), angles = c("q", "mu"))
+  tab$qwrappednormal <- conv_row("dpq", list(p = 0.3, mu = 0.2, sd = 0.8), "sd", sd_ok,
+                                 list(sd = c(-1, -Inf), p = c(-0.1, 1.5), mu = Inf), angles = "mu")
+  tab$rwrappednormal <- conv_row("r", list(n = 3, mu = 0.2, sd = 0.8), "sd", sd_ok,
+                                 list(sd = c(-1, -Inf), mu = Inf), angles = "mu")
   for (s in c("circ_mean", "circ_rbar", "circ_var", "circ_sd")) {
     tab[[s]] <- conv_row("sample", list(x = c(0.1, 0.5, 2)), "x", angles = "x")
   }
@@ -374,6 +394,7 @@ test_that("angle arguments accept objects of class circular; angles come back in
                   "circ_mean")
   value <- function(r) {
     if (inherits(r, "htest")) c(r$statistic, r$p.value) else if (inherits(r, "circ_fit")) r$coefficients
+    else if (inherits(r, "circ_density")) r$y
     else if (inherits(r, "circular")) Ormathic:::.check_angle(r, "r")
     else r
   }
