@@ -106,18 +106,16 @@ inline BestFisher best_fisher_setup(double kappa) {
     bf.scale = 0.5 / std::sqrt(kappa);
     return bf;
   }
-  {
-    const double k2 = 2.0 * kappa;
-    const double q = std::sqrt(1.0 + k2 * k2);
-    const double a = 1.0 + q;
-    const double sa = std::sqrt(2.0 * a);
-    // b = (a - sqrt(2a))/(2 kappa) = 2 kappa/(a + sqrt(2a)) and
-    // 1 - b = (1 + 1/(q + 2 kappa) + sqrt(2a))/(a + sqrt(2a)), since a - 2 = 4 kappa^2/a and
-    // q - 2 kappa = 1/(q + 2 kappa): no subtraction. Then r - 1 = (1 - b)^2/(2b).
-    const double omb = (1.0 + 1.0 / (q + k2)) + sa;
-    bf.rm1 = omb * omb / ((2.0 * k2) * (a + sa));
-    bf.rho = kappa * bf.rm1;
-  }
+  const double k2 = 2.0 * kappa;
+  const double q = std::sqrt(1.0 + k2 * k2);
+  const double a = 1.0 + q;
+  const double sa = std::sqrt(2.0 * a);
+  // b = (a - sqrt(2a))/(2 kappa) = 2 kappa/(a + sqrt(2a)) and
+  // 1 - b = (1 + 1/(q + 2 kappa) + sqrt(2a))/(a + sqrt(2a)), since a - 2 = 4 kappa^2/a and
+  // q - 2 kappa = 1/(q + 2 kappa): no subtraction. Then r - 1 = (1 - b)^2/(2b).
+  const double omb = (1.0 + 1.0 / (q + k2)) + sa;
+  bf.rm1 = omb * omb / ((2.0 * k2) * (a + sa));
+  bf.rho = kappa * bf.rm1;
   bf.scale = std::sqrt(bf.rho / ((bf.rm1 + 2.0) * kappa));
   return bf;
 }

@@ -167,3 +167,21 @@ test_that("without wrapping, angles beyond +-pi, infinite ones included, give 0 
   expect_warning(v <- pvm(Inf, mu = Inf, wrap = FALSE), "NaNs produced")
   expect_true(is.nan(v))
 })
+
+test_that("dvm and dlavm are finite for every finite kappa, up to the largest double", {
+  # Above about 9e307 the factor -2 kappa overflows; there the exponent is formed as kappa s^2
+  # first. The log density at the mode is -log(2 pi) - log(I0e(kappa)), about
+  # log(kappa)/2 - log(2 pi)/2; a step of 1e-154 (s^2 kappa about 1/4) costs half a unit.
+  for (k in c(9e307, .Machine$double.xmax)) {
+    at <- c(0, 1e-154, 1e-150, 1)
+    s <- sin(at / 2)
+    want <- -2 * (k * s * s) - log(2 * pi) - log(bessel_i(k, 0, TRUE))
+    expect_silent(got <- dvm(at, 0, k, log = TRUE))
+    expect_equal(got, want, tolerance = 1e-14)
+    expect_identical(dlavm(at, 0, k, log = TRUE), got)
+  }
+  # Below the overflow nothing moves: the interface routine's values to the bit.
+  k <- c(0, 2, 1e300, 8.9e307)
+  x <- c(-3, 0, 1e-160, 2)
+  expect_identical(dvm(x, 0.1, k), ormat_call("Ormat_C_dvm", x, rep(0.1, 4), k, FALSE))
+})
