@@ -73,6 +73,11 @@ for (kappa in c(2, 100)) {
   if (has_fun("rvm")) time_and_record("rvm", case, "ours rvm()", mid, function() fun("rvm")(mid, 0.3, kappa))
   time_and_record("rvm", case, "ours .Call", mid, function()
     .Call("Ormat_C_rvm", mid, m, g$angles, g$logits, PACKAGE = "Ormathic"))
+  if (is.loaded("Ormat_C_rvm_table", PACKAGE = "Ormathic", type = "Call")) {
+    guide <- .Call("Ormat_C_grid_guide", g$logits, PACKAGE = "Ormathic")
+    time_and_record("rvm", case, "ours .Call, guided table", mid, function()
+      .Call("Ormat_C_rvm_table", mid, 0.3, g$angles, g$logits, guide, PACKAGE = "Ormathic"))
+  }
   time_and_record("rvm", case, "floor (unif_rand + log)", mid, function() .Call("floor_rvm", mid, m))
   time_and_record("rvm", case, "circular::rvonmises", mid,
                   function() quiet(rvonmises(mid, as_circ(0.3), kappa)))
