@@ -116,35 +116,36 @@ inline BestFisher best_fisher_setup(double kappa) {
   const double omb = (1.0 + 1.0 / (q + k2)) + sa;
   bf.rm1 = omb * omb / ((2.0 * k2) * (a + sa));
   bf.rho = kappa * bf.rm1;
-  bf.scale = std::sqrt(bf.rho / ((bf.rm1 + 2.0) * kappa));
+  // rho/((r + 1) kappa) = (r - 1)/(r + 1)
+  bf.scale = std::sqrt(bf.rm1 / (bf.rm1 + 2.0));
   return bf;
 }
 
 // One draw of the centred law, in [-pi, pi]. unif() returns uniforms on (0, 1).
 //
 // The envelope's angle has cos = f = (1 + r z)/(r + z) with z = cos(pi y), y uniform on (0, 1).
-// Everything is written through T = tan^2(pi y'/2) for y' the nearer of y and 1 - y (T <= 1,
-// one tan per trial): 1 - z and 1 + z are 2T/(1 + T) and 2/(1 + T) (or the other way round for
-// y > 1/2), so kappa (1 - f) = kappa (r - 1)(1 - z)/(r + z) for the acceptance test and the angle
-// itself, tan(theta/2) = sqrt((1 - f)/(1 + f)) = scale sqrt(T) (or scale/sqrt(T)), keep their
-// digits for small angles (large kappa) and angles near pi (small kappa), where acos(f) would
-// lose half of them. The sign of the angle is the sign of 2u - 1, whose magnitude is y.
+// tan(pi y/2) is drawn without trigonometry as the ratio b/a of a point (a, b) uniform in the
+// quarter disc (accepted 79% of the time): then 1 - z = 2 b^2/R^2 and 1 + z = 2 a^2/R^2 with
+// R^2 = a^2 + b^2, so kappa (1 - f) = kappa (r - 1)(1 - z)/(r + z) = 2 rho b^2/((r - 1) R^2 + 2 a^2)
+// for the acceptance test, and the angle itself, tan(theta/2) = sqrt((1 - f)/(1 + f)) =
+// scale b/a, keep their digits for small angles (large kappa) and angles near pi (small kappa),
+// where acos(f) would lose half of them. The sign of the angle is the sign of 2u - 1, whose
+// magnitude is b.
 template <class Unif>
 double best_fisher_draw(const BestFisher& bf, Unif&& unif) {
   for (;;) {
     const double x = 2.0 * unif() - 1.0;  // exact
-    const double y = std::fabs(x);
     if (bf.uniform) return kPi * x;
-    const bool near = y <= 0.5;
-    const double tau = std::tan(kPi * 0.5 * (near ? y : 1.0 - y));  // 1 - y exact: Sterbenz
-    const double tt = tau * tau;
-    const double base = bf.rm1 * (1.0 + tt);
-    // kappa (1 - f)
-    const double kw = near ? 2.0 * bf.rho * tt / (base + 2.0) : 2.0 * bf.rho / (base + 2.0 * tt);
-    const double c = bf.rho + kw;  // kappa (r - f)
+    const double b = std::fabs(x);
+    const double a = unif();
+    const double a2 = a * a;
+    const double r2 = a2 + b * b;
+    if (!(r2 <= 1.0)) continue;
+    const double kw = 2.0 * bf.rho * (b * b) / (bf.rm1 * r2 + 2.0 * a2);  // kappa (1 - f)
+    const double c = bf.rho + kw;                                          // kappa (r - f)
     const double u2 = unif();
     if (!(c * (2.0 - c) - u2 > 0.0) && !(std::log(c / u2) + 1.0 - c >= 0.0)) continue;
-    const double half = std::atan(near ? bf.scale * tau : bf.scale / tau);
+    const double half = std::atan2(bf.scale * b, a);
     return x < 0.0 ? -2.0 * half : 2.0 * half;
   }
 }
