@@ -42,7 +42,23 @@ SEXP density_recycled(SEXP theta, SEXP mu, SEXP kappa, SEXP log, Kernel kernel) 
   const int give_log = Rf_asLogical(log);
   SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
   double* res = REAL(out);
-  if (n > 0) {
+  if (n > 0 && XLENGTH(mu) == 1 && XLENGTH(kappa) == 1 && XLENGTH(theta) == n) {
+    // The common call, scalar parameters: the loop reads the angles alone. Same values as the
+    // general loop below.
+    const double* th = REAL(theta);
+    const double m = REAL(mu)[0];
+    const double k = REAL(kappa)[0];
+    if (vm_bad_kappa(k)) {
+      for (R_xlen_t i = 0; i < n; ++i) res[i] = R_NaN;
+    } else {
+      const double l0 = std::log(bessel_i0e(k));
+      if (give_log) {
+        for (R_xlen_t i = 0; i < n; ++i) res[i] = kernel(th[i], m, k, l0);
+      } else {
+        for (R_xlen_t i = 0; i < n; ++i) res[i] = std::exp(kernel(th[i], m, k, l0));
+      }
+    }
+  } else if (n > 0) {
     Cycle th(REAL(theta), XLENGTH(theta));
     Cycle loc(REAL(mu), XLENGTH(mu));
     Cycle kap(REAL(kappa), XLENGTH(kappa));
