@@ -25,6 +25,10 @@ for (case in c("kappa=2 (repeated)", "kappa varies")) {
   }
   time_and_record("dvm", case, "ours .Call", big,
                   function() .Call("Ormat_C_dvm", theta, mu, kap, FALSE, PACKAGE = "Ormathic"))
+  if (case != "kappa varies" && is.loaded("Ormat_C_dvm_recycled", PACKAGE = "Ormathic", type = "Call")) {
+    time_and_record("dvm", case, "ours .Call, recycled", big, function()
+      .Call("Ormat_C_dvm_recycled", theta, 0.3, 2, FALSE, PACKAGE = "Ormathic"))
+  }
   time_and_record("dvm", case, "floor (sin + exp)", big,
                   function() .Call("floor_dvm", theta, mu, kap))
   time_and_record("dvm", case, "plain R formula", big,
