@@ -1,24 +1,11 @@
-# The densities of the package's laws (here and dvm, dlavm), from the template of .law_fn:
-# the compiled routine takes (x, mu, parameter, log), called on chunks through .vcall; the
-# generated function holds a literal .Call of its own routine (see .routine_call()). The
-# cardioid and wrapped Cauchy routines screen every element themselves; with `screen`, a
-# negative or infinite concentration is set to NaN here (the von Mises family's routines leave
-# that to the R layer).
-.law_density <- function(routine, par, default, mu_check, screen = FALSE) {
+# The densities of the package's laws (here and dvm, dlavm), from the template of .law_fn: one
+# .Call of the law's internal routine for the whole vector, which recycles x, mu and the
+# parameter itself (a scalar is passed as a length-1 vector, never copied) and answers a
+# parameter outside its range with NaN; the generated function holds a literal .Call of its
+# own routine (see .routine_call()).
+.law_density <- function(routine, par, default, mu_check) {
   call <- .routine_call(routine, quote(a[[1L]]), quote(a[[2L]]), quote(a[[3L]]), quote(log))
-  run <- bquote(.vcall(.common_length(a), a, function(a) .(call)))
-  if (screen) {
-    run <- bquote(if (any(.grid_bad_kappa(a[[3L]]))) {
-      .vcall(.common_length(a), a, function(a) {
-        r <- .(call)
-        r[.grid_bad_kappa(a[[3L]])] <- NaN
-        r
-      })
-    } else {
-      .(run)
-    })
-  }
-  .law_fn("x", par, default, mu_check, list(log = FALSE), run)
+  .law_fn("x", par, default, mu_check, list(log = FALSE), call)
 }
 
 #' The cardioid distribution
@@ -60,7 +47,7 @@
 #' dcardioid(0, rho = 0.5, log = TRUE)          # log(1 / pi)
 #' integrate(dcardioid, -pi, pi, mu = 1, rho = 0.4)$value
 #' @export
-dcardioid <- .law_density("Ormat_C_dcardioid", "rho", 0, ".check_angle")
+dcardioid <- .law_density("Ormat_C_dcardioid_recycled", "rho", 0, ".check_angle")
 
 #' The wrapped Cauchy distribution
 #'
@@ -88,4 +75,4 @@ dcardioid <- .law_density("Ormat_C_dcardioid", "rho", 0, ".check_angle")
 #' dwrappedcauchy(1, mu = 1, rho = 0.9, log = TRUE)
 #' integrate(dwrappedcauchy, -pi, pi, mu = 1, rho = 0.5)$value
 #' @export
-dwrappedcauchy <- .law_density("Ormat_C_dwrappedcauchy", "rho", quote(exp(-1)), ".check_angle")
+dwrappedcauchy <- .law_density("Ormat_C_dwrappedcauchy_recycled", "rho", quote(exp(-1)), ".check_angle")

@@ -1,242 +1,7 @@
-# Distribution functions, quantiles and random values of the cardioid and wrapped Cauchy laws,
-# from their closed forms. Both laws are symmetric about mu, so with d = theta - mu reduced to
-# [-pi, pi) (exactly, R/angles.R), the upper tail is the lower tail at -d: only L(d) = P[D <= d]
-# is evaluated, and always from the side of the cut -pi when d <= 0, where it is small, through
-# e = pi + d formed in double-double. Nothing is computed as 1 - p.
-
-# e - sin(e) for e >= 0 without cancellation near 0.
-.e_minus_sin <- function(e) {
-  out <- e - sin(e)
-  small <- !is.na(e) & e < 1
-  if (any(small)) {
-    x <- e[small]
-    x2 <- x * x
-    # e^3 sum_k (-1)^k e^(2k) / (2k + 3)!, to k = 9 (below 1e-19 relative for e < 1).
-    acc <- 0
-    for (k in 9:0) {
-      acc <- 1 / factorial(2 * k + 3) - x2 * acc
-    }
-    out[small] <- x * x2 * acc
-  }
-  out
-}
-
-# Lower-tail probability L(d) of a centred law at d = hi + lo in [-pi, pi], from its form
-# below 0, below(e, d, rho) with e = pi + d the distance from the cut (where L is small), and its
-# form above, above(d, rho). NA in gives NaN.
-.lower_by_side <- function(hi, lo, rho, below, above) {
-  out <- numeric(length(hi))
-  neg <- !is.na(hi) & hi <= 0
-  pos <- !is.na(hi) & !neg
-  if (any(neg)) {
-    out[neg] <- below(.from_cut(hi[neg], lo[neg]), hi[neg] + lo[neg], rho[neg])
-  }
-  if (any(pos)) {
-    out[pos] <- above(hi[pos] + lo[pos], rho[pos])
-  }
-  out[is.na(hi)] <- NaN
-  out
-}
-
-# The cardioid: L = ((1 - 2 rho) e + 2 rho (e - sin e)) / (2 pi) below 0.
-.card_lower <- function(hi, lo, rho) {
-  .lower_by_side(hi, lo, rho,
-                 function(e, d, r) ((1 - 2 * r) * e + 2 * r * .e_minus_sin(e)) / .two_pi,
-                 function(d, r) 0.5 + d / .two_pi + r * sin(d) / .pi_d)
-}
-
-# The wrapped Cauchy law: L = atan(tan(e/2) (1 - rho)/(1 + rho)) / pi below 0, 1 - L(-d) above.
-.wc_lower <- function(hi, lo, rho) {
-  .lower_by_side(hi, lo, rho,
-                 function(e, d, r) atan2((1 - r) * sin(e / 2), (1 + r) * sin(-d / 2)) / .pi_d,
-                 function(d, r) 0.5 + atan2((1 + r) * sin(d / 2), (1 - r) * cos(d / 2)) / .pi_d)
-}
-
-# Probability of each tail as asked (plain or log), from the lower-tail function `lower`.
-# The point mass of the wrapped Cauchy law at rho = 1 belongs to the lower tail at d = 0.
-.circ_p <- function(q, mu, rho, lower, lower.tail, log.p, atom = FALSE) {
-  d <- .angle_diff(q, mu)
-  sgn <- if (lower.tail) 1 else -1
-  hi <- sgn * d$hi
-  lo <- sgn * d$lo
-  p <- lower(hi, lo, rho)
-  if (atom && lower.tail) {
-    at <- !is.na(hi) & hi == 0 & lo == 0 & !is.na(rho) & rho == 1
-    p[at] <- 1
-  }
-  if (log.p) {
-    # Above 1/2 the complement, the other tail at -d, is small and exact: log1p of it.
-    big <- !is.na(p) & p > 0.5
-    lp <- log(p)
-    if (any(big)) {
-      comp <- lower(-hi[big], -lo[big], rho[big])
-      if (atom && !lower.tail) {
-        at <- hi[big] == 0 & lo[big] == 0 & rho[big] == 1
-        comp[at] <- 1
-      }
-      lp[big] <- log1p(-comp)
-    }
-    p <- lp
-  }
-  p
-}
-
-# The probability requested, as the lower-tail probability s of the smaller side and the side:
-# the quantile is mu + d with d = e - pi (side -1) or pi - e (side +1), L(e - pi) = s <= 1/2.
-.circ_side <- function(p, lower.tail, log.p) {
-  if (log.p) {
-    far <- !is.na(p) & p > -.log_2
-    s <- exp(p)
-    s[far] <- -expm1(p[far])
-  } else {
-    far <- !is.na(p) & p > 0.5
-    s <- p
-    s[far] <- 1 - p[far]              # exact: Sterbenz
-  }
-  side <- ifelse(far, 1, -1)
-  if (!lower.tail) {
-    side <- -side
-  }
-  list(s = s, side = side)
-}
-
-# mu + d from e in [0, pi] and the side, d = (e - pi) - pi_lo or its negative.
-.circ_from_e <- function(mu, e, side) {
-  d <- (e - .pi_d) - .pi_lo
-  mu + ifelse(side < 0, d, -d)
-}
-
-# The centred cardioid quantile with L(d) = s <= 1/2, placed at mu on the given side. Where
-# |d| >= pi/2 (s <= 1/4 - rho/pi) it is found as e = pi + d, G(e) = ((1 - 2 rho) e +
-# 2 rho (e - sin e))/(2 pi) = s, by Newton steps from above (G is increasing and convex, the
-# start is an upper bound); otherwise as t = -d, H(t) = (t + 2 rho sin t)/(2 pi) = 1/2 - s, by
-# Newton steps from below (H is increasing and concave there, the start a lower bound). Both
-# sequences are monotone; they stop when a step no longer moves.
-.card_quantile <- function(mu, s, side, rho) {
-  out <- numeric(length(s))
-  cut <- s <= 0.25 - rho / .pi_d
-  if (any(cut)) {
-    ss <- s[cut]
-    r <- rho[cut]
-    e <- pmin(2 * .pi_d * ss / (1 - 2 * r), (12 * .pi_d * ss / r)^(1 / 3), .pi_d)
-    active <- ss > 0 & r > 0
-    for (it in seq_len(200L)) {
-      if (!any(active)) {
-        break
-      }
-      ea <- e[active]
-      ra <- r[active]
-      g <- ((1 - 2 * ra) * ea + 2 * ra * .e_minus_sin(ea)) / .two_pi - ss[active]
-      h <- sin(ea / 2)
-      en <- ea - g / ((2 * h * h + (1 - 2 * ra) * cos(ea)) / .two_pi)
-      moved <- en < ea
-      e[active][moved] <- en[moved]
-      active[active] <- moved & (ea - en) > 1e-17 * ea
-    }
-    e[ss <= 0] <- 0
-    out[cut] <- .circ_from_e(mu[cut], e, side[cut])
-  }
-  mid <- !cut
-  if (any(mid)) {
-    w <- 0.5 - s[mid]
-    r <- rho[mid]
-    t <- 2 * .pi_d * w / (1 + 2 * r)
-    active <- w > 0
-    for (it in seq_len(200L)) {
-      if (!any(active)) {
-        break
-      }
-      ta <- t[active]
-      ra <- r[active]
-      hv <- (ta + 2 * ra * sin(ta)) / .two_pi - w[active]
-      tn <- ta - hv / ((1 + 2 * ra * cos(ta)) / .two_pi)
-      moved <- tn > ta
-      t[active][moved] <- tn[moved]
-      active[active] <- moved & (tn - ta) > 1e-17 * ta
-    }
-    out[mid] <- mu[mid] + ifelse(side[mid] < 0, -t, t)
-  }
-  out
-}
-
-# The centred wrapped Cauchy quantile with L(d) = s <= 1/2, placed at mu on the given side:
-# tan(e/2) = tan(pi s) (1 + rho)/(1 - rho) with e = pi + d where |d| >= pi/2 (accurate near the
-# cut), and |d| = 2 atan(cot(pi s) (1 - rho)/(1 + rho)) otherwise (accurate near 0), cot(pi s)
-# formed from the exact 1/2 - s when s >= 1/4.
-.wc_quantile <- function(mu, s, side, rho) {
-  ratio <- (1 - rho) / (1 + rho)
-  out <- numeric(length(s))
-  ts <- tan(.pi_d * s)
-  cut <- s <= 0.25 & ts <= ratio
-  if (any(cut)) {
-    e <- 2 * atan(ts[cut] / ratio[cut])
-    e[ts[cut] == 0] <- 0
-    out[cut] <- .circ_from_e(mu[cut], e, side[cut])
-  }
-  mid <- !cut
-  if (any(mid)) {
-    sm <- s[mid]
-    cot <- ifelse(sm >= 0.25, tan(.pi_d * (0.5 - sm)), 1 / ts[mid])
-    a <- 2 * atan(cot * ratio[mid])
-    out[mid] <- mu[mid] + ifelse(side[mid] < 0, -a, a)
-  }
-  # The point mass at rho = 1: every probability in (0, 1) is at mu.
-  point <- rho == 1 & s > 0
-  out[point] <- mu[point]
-  out
-}
-
-# Elements with a parameter outside its range, an infinite angle or a probability outside
-# [0, 1] become NaN (NA inputs are restored by .finish).
-.circ_bad <- function(rho, rho_max, angle = NULL, prob = NULL, log.p = FALSE) {
-  bad <- !is.na(rho) & (rho < 0 | rho > rho_max)
-  if (!is.null(angle)) {
-    bad <- bad | (!is.na(angle) & !is.finite(angle))
-  }
-  if (!is.null(prob)) {
-    bad <- bad | .bad_prob(prob, log.p)
-  }
-  bad
-}
-
-# The drivers of the two laws, one per arity, for checked arguments a = list(q or p, mu, rho)
-# (or list(mu, rho) for r): `lower` is the law's lower-tail kernel, `quantile` its quantile
-# kernel, rho_max the end of rho's range; `atom` marks the wrapped Cauchy point mass at rho = 1.
-.circ_law_p <- function(a, lower, rho_max, lower.tail, log.p, atom = FALSE) {
-  .vcall(.common_length(a), a, function(a) {
-    bad <- .circ_bad(a[[3L]], rho_max, angle = a[[1L]] - a[[2L]])
-    r <- a[[3L]]
-    r[bad] <- NA
-    res <- .circ_p(a[[1L]], a[[2L]], r, lower, lower.tail, log.p, atom)
-    res[bad] <- NaN
-    res
-  })
-}
-
-.circ_law_q <- function(a, quantile, rho_max, lower.tail, log.p) {
-  .vcall(.common_length(a), a, function(a) {
-    .circ_q(a[[1L]], a[[2L]], a[[3L]], quantile, rho_max, lower.tail, log.p, prob = a[[1L]])
-  })
-}
-
-# One uniform per value, drawn chunk by chunk in index order: the stream of runif(n).
-.circ_law_r <- function(n, a, quantile, rho_max) {
-  .vcall(n, a, function(a) {
-    u <- stats::runif(length(a[[1L]]))
-    .circ_q(u, a[[1L]], a[[2L]], quantile, rho_max, TRUE, FALSE)
-  })
-}
-
-.circ_q <- function(p, mu, rho, quantile, rho_max, lower.tail, log.p, prob = NULL) {
-  bad <- .circ_bad(rho, rho_max, angle = mu, prob = prob, log.p = log.p)
-  ok <- !bad & !is.na(p) & !is.na(mu) & !is.na(rho)
-  res <- rep_len(NaN, length(p))
-  if (any(ok)) {
-    sd <- .circ_side(p[ok], lower.tail, log.p)
-    res[ok] <- quantile(mu[ok], sd$s, sd$side, rho[ok])
-  }
-  res
-}
+# Distribution functions, quantiles and random values of the cardioid and wrapped Cauchy laws:
+# the closed forms are compiled (src/circular_pqr.cpp, entry points in
+# src/cardioid_wrappedcauchy.cpp), one .Call per vector, the parameters recycled there. Each
+# element with an argument out of range is NaN there; .finish gives the warning and restores NA.
 
 #' Distribution function, quantiles and random values of the cardioid and wrapped Cauchy laws
 #'
@@ -311,27 +76,31 @@ NULL
 #' @rdname circular_pqr
 #' @export
 pcardioid <- .law_fn("q", "rho", 0, ".check_angle", list(lower.tail = TRUE, log.p = FALSE),
-                       quote(.circ_law_p(a, .card_lower, 0.5, lower.tail, log.p)))
+                       quote(.Call("Ormat_C_pcardioid", a[[1L]], a[[2L]], a[[3L]], lower.tail, log.p,
+                                   PACKAGE = "Ormathic")))
 
 #' @rdname circular_pqr
 #' @export
 qcardioid <- .law_fn("p", "rho", 0, ".check_angle", list(lower.tail = TRUE, log.p = FALSE),
-                       quote(.circ_law_q(a, .card_quantile, 0.5, lower.tail, log.p)))
+                       quote(.Call("Ormat_C_qcardioid", a[[1L]], a[[2L]], a[[3L]], lower.tail, log.p,
+                                   PACKAGE = "Ormathic")))
 
 #' @rdname circular_pqr
 #' @export
-rcardioid <- .law_r("rho", 0, ".check_angle", quote(.circ_law_r(n, a, .card_quantile, 0.5)))
+rcardioid <- .law_r("rho", 0, ".check_angle", quote(.Call("Ormat_C_rcardioid", n, mu, rho, PACKAGE = "Ormathic")))
 
 #' @rdname circular_pqr
 #' @export
 pwrappedcauchy <- .law_fn("q", "rho", quote(exp(-1)), ".check_angle", list(lower.tail = TRUE, log.p = FALSE),
-                            quote(.circ_law_p(a, .wc_lower, 1, lower.tail, log.p, atom = TRUE)))
+                            quote(.Call("Ormat_C_pwrappedcauchy", a[[1L]], a[[2L]], a[[3L]], lower.tail,
+                                       log.p, PACKAGE = "Ormathic")))
 
 #' @rdname circular_pqr
 #' @export
 qwrappedcauchy <- .law_fn("p", "rho", quote(exp(-1)), ".check_angle", list(lower.tail = TRUE, log.p = FALSE),
-                            quote(.circ_law_q(a, .wc_quantile, 1, lower.tail, log.p)))
+                            quote(.Call("Ormat_C_qwrappedcauchy", a[[1L]], a[[2L]], a[[3L]], lower.tail,
+                                       log.p, PACKAGE = "Ormathic")))
 
 #' @rdname circular_pqr
 #' @export
-rwrappedcauchy <- .law_r("rho", quote(exp(-1)), ".check_angle", quote(.circ_law_r(n, a, .wc_quantile, 1)))
+rwrappedcauchy <- .law_r("rho", quote(exp(-1)), ".check_angle", quote(.Call("Ormat_C_rwrappedcauchy", n, mu, rho, PACKAGE = "Ormathic")))

@@ -312,24 +312,6 @@
   out
 }
 
-# Random values of the von Mises or lavm law for the recycled parameters a = list(mu, kappa):
-# for one concentration, `draw(n, mu, grid)` (the compiled random routine); for several, one
-# runif(n) then `quantile(u, mu, grid)` per group of equal kappa, which gives each element the
-# value the compiled routine would give it, in index order. With many distinct kappa (no
-# tables) the values are `exact(u, mu, kappa)`, the exact quantiles of the same runif draws.
-.grid_draw <- function(n, a, kappa, draw, quantile, exact) {
-  if (length(kappa) == 1L) {
-    if (is.na(kappa) || .grid_bad_kappa(kappa)) {
-      return(rep_len(if (is.na(kappa)) kappa else NaN, n))
-    }
-    return(draw(n, a[[1L]], .grid_get(kappa)))
-  }
-  u <- stats::runif(n)
-  .vmx_by_kappa(a[[2L]], function(i, kappa, g) {
-    if (is.null(g)) exact(u[i], a[[1L]][i], kappa) else quantile(u[i], a[[1L]][i], g)
-  }, table_big = TRUE)
-}
-
 #' Tables of the von Mises distribution function
 #'
 #' The distribution, quantile and random functions of the von Mises and lavm laws ([pvm()],

@@ -33,7 +33,10 @@
       -.Call("Ormat_C_qlavm", p, -mu, g$angle, g$logit, PACKAGE = "Ormathic")
     }
   },
-  draw = function(n, mu, g) .Call("Ormat_C_rlavm", n, mu, g$angle, g$logit, PACKAGE = "Ormathic")
+  draw = function(n, mu, g, guide) {
+    .Call("Ormat_C_rlavm_table", n, mu, g$angle, g$logit, guide, PACKAGE = "Ormathic")
+  },
+  draw_exact = function(n, mu, kappa) .Call("Ormat_C_rlavm_rejection", n, mu, kappa, PACKAGE = "Ormathic")
 )
 
 #' The lavm distribution
@@ -73,9 +76,9 @@
 #' \eqn{1 - F(\phi) = F(-\phi)}{1 - F(phi) = F(-phi)}, never as \eqn{1 - p}.
 #'
 #' `kappa` may be a vector, served as in [pvm()] (one table per distinct value, none for many
-#' distinct values). With a single `kappa`, `rlavm` draws with the compiled generator; with a
-#' vector it inverts `runif(n)`, one uniform per value in index order, with the table's
-#' quantiles for a few distinct `kappa`, with the exact quantiles of `qlavm` for many.
+#' distinct values). With a single `kappa` (or a vector of equal values), `rlavm` draws with the
+#' compiled generator reading the table, one uniform per value; with distinct values, with Best
+#' and Fisher's exact rejection sampler for the von Mises angle.
 #'
 #' @inheritParams vonmises
 #' @param mu Shift on the tangent-half-angle scale, any finite number.
@@ -101,7 +104,7 @@ NULL
 
 #' @rdname lavm
 #' @export
-dlavm <- .law_density("Ormat_C_dlavm", "kappa", 1, ".check_numeric", screen = TRUE)
+dlavm <- .law_density("Ormat_C_dlavm_recycled", "kappa", 1, ".check_numeric")
 
 #' @rdname lavm
 #' @export

@@ -6,7 +6,8 @@
 #   uncentre(phi, mu)          -> the law's angles at centred quantiles phi
 #   p_table(q, mu, g, lower.tail, log.p, wrap) -> the compiled interpolation of table g
 #   q_table(p, mu, g, lower)   -> the compiled quantile at plain probabilities of one tail
-#   draw(n, mu, g)             -> the compiled generator
+#   draw(n, mu, g, guide)      -> the compiled generator reading table g (mu recycled there)
+#   draw_exact(n, mu, kappa)   -> the compiled exact sampler, a kappa per value (both recycled)
 # and one driver per arity below gives every law its p, q and r, with the conventions in one
 # place (the d functions come from .law_density in R/circular.R). Upper tails use the symmetry of
 # the centred law, 1 - F(d) = F(-d), never 1 - p.
@@ -32,7 +33,10 @@
       mu - .Call("Ormat_C_qvm", p, double(length(p)), g$angle, g$logit, PACKAGE = "Ormathic")
     }
   },
-  draw = function(n, mu, g) .Call("Ormat_C_rvm", n, mu, g$angle, g$logit, PACKAGE = "Ormathic")
+  draw = function(n, mu, g, guide) {
+    .Call("Ormat_C_rvm_table", n, mu, g$angle, g$logit, guide, PACKAGE = "Ormathic")
+  },
+  draw_exact = function(n, mu, kappa) .Call("Ormat_C_rvm_rejection", n, mu, kappa, PACKAGE = "Ormathic")
 )
 
 # The chunk length for .vcall: elements are independent of each other, except that with more
@@ -80,17 +84,41 @@
   }, chunk = .vm_chunk(a[[3L]], exact))
 }
 
-# Random values of a law of the family (mu and kappa checked, neither empty unless n is 0). One
-# concentration: the compiled generator, chunk by chunk (one uniform per value, in order, so the
-# stream is that of one call); several: see .grid_draw.
+# Random values of a law of the family (mu and kappa checked, neither empty unless n is 0), one
+# .Call for all n. One concentration (a vector of equal values too): the compiled generator
+# reading the table, one uniform per value in index order. Several: Best and Fisher's exact
+# rejection sampler, compiled, a concentration per value.
 .vm_family_r <- function(law, n, mu, kappa) {
-  if (length(kappa) == 1L && !is.na(kappa) && !.grid_bad_kappa(kappa)) {
-    g <- .grid_get(kappa)
-    return(.vcall(n, list(mu), function(a) law$draw(length(a[[1L]]), a[[1L]], g)))
+  if (n == 0L) {
+    return(numeric(0))
   }
-  .grid_draw(n, .recycle_to(list(mu, kappa), n), kappa, draw = law$draw,
-             quantile = function(u, mu, g) law$q_table(u, mu, g, TRUE),
-             exact = function(u, mu, kappa) law$uncentre(.vmx_quantile(u, kappa, NULL, TRUE, FALSE), mu))
+  k1 <- kappa[[1L]]
+  if (length(kappa) > 1L && (anyNA(kappa) || any(kappa != k1))) {
+    return(law$draw_exact(n, mu, kappa))
+  }
+  if (is.na(k1) || .grid_bad_kappa(k1)) {
+    return(rep_len(if (is.na(k1)) k1 else NaN, n))
+  }
+  g <- .grid_get(k1)
+  law$draw(n, mu, g, .vm_guide(k1, g))
+}
+
+# The guide of a table (src/vm_random.h: where in the table each band of uniforms starts), kept
+# beside the tables' cache under the same key. The guide only tells the search where to start,
+# so the draws do not depend on it.
+.vm_guides <- new.env(parent = emptyenv())
+
+.vm_guide <- function(kappa, g) {
+  key <- paste0(.grid_choice(), ":", sprintf("%.17g", kappa + 0))
+  guide <- .vm_guides[[key]]
+  if (is.null(guide) || length(guide) != length(g$logit)) {
+    if (length(.vm_guides) >= .grid_cache_size) {
+      rm(list = ls(.vm_guides, all.names = TRUE), envir = .vm_guides)
+    }
+    guide <- .Call("Ormat_C_grid_guide", g$logit, PACKAGE = "Ormathic")
+    assign(key, guide, envir = .vm_guides)
+  }
+  guide
 }
 
 # The table's quantiles at probabilities given as requested (plain or log, either tail): a log
@@ -168,11 +196,10 @@
 #' `kappa` may be a vector; elements with equal `kappa` share one table. With more than four
 #' distinct values the exact functions build no tables: each element is integrated over a
 #' window scaled to its own law (16 to 32 density evaluations, one to two microseconds per
-#' probability, about twice that per quantile), to the same accuracy. With a single `kappa`,
-#' `rvm` draws with the compiled generator reading the table; with a vector it inverts
-#' `runif(n)`, one uniform per value in index order: with the table's quantiles for a few
-#' distinct `kappa` (the values the compiled generator would give), with the exact quantiles of
-#' `qvm` for many.
+#' probability, about twice that per quantile), to the same accuracy. With a single `kappa`
+#' (or a vector of equal values), `rvm` draws with the compiled generator reading the table,
+#' one uniform per value (the table's quantile of it); with distinct values it draws with Best
+#' and Fisher's rejection sampler (exact, compiled; a varying number of uniforms per value).
 #'
 #' @param x,q Vector of angles in radians, or an object of class `"circular"` (package circular:
 #'   units radians, degrees or hours, with its zero and rotation), read as plain radians.
@@ -215,7 +242,7 @@ NULL
 
 #' @rdname vonmises
 #' @export
-dvm <- .law_density("Ormat_C_dvm", "kappa", 1, ".check_angle", screen = TRUE)
+dvm <- .law_density("Ormat_C_dvm_recycled", "kappa", 1, ".check_angle")
 
 #' @rdname vonmises
 #' @export

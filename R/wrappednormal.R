@@ -228,6 +228,13 @@ rwrappednormal <- function(n, mu = 0, rho = NULL, sd = 1) {
   }), a)
 }
 
+# mu + d from e in [0, pi] and the side, d = (e - pi) - pi_lo or its negative: the angle at
+# distance e from the cut, placed without rounding through pi.
+.circ_from_e <- function(mu, e, side) {
+  d <- (e - .pi_d) - .pi_lo
+  mu + ifelse(side < 0, d, -d)
+}
+
 # The log-likelihood of the wrapped normal law and its derivatives in (mu, rho), for circ_fit.
 # With s = sd^2 and u_k = d + 2 pi k, log f = -log(s)/2 + log sum_k exp(-u_k^2/(2 s)) + const:
 # the derivatives are moments of u under the weights of the terms (a log-sum-exp's gradient is

@@ -82,9 +82,9 @@ Upper tails (\code{lower.tail = FALSE}) and log probabilities are computed from 
 \eqn{1 - F(\phi) = F(-\phi)}{1 - F(phi) = F(-phi)}, never as \eqn{1 - p}.
 
 \code{kappa} may be a vector, served as in \code{\link[=pvm]{pvm()}} (one table per distinct value, none for many
-distinct values). With a single \code{kappa}, \code{rlavm} draws with the compiled generator; with a
-vector it inverts \code{runif(n)}, one uniform per value in index order, with the table's
-quantiles for a few distinct \code{kappa}, with the exact quantiles of \code{qlavm} for many.
+distinct values). With a single \code{kappa} (or a vector of equal values), \code{rlavm} draws with the
+compiled generator reading the table, one uniform per value; with distinct values, with Best
+and Fisher's exact rejection sampler for the von Mises angle.
 }
 \examples{
 dlavm(c(-1, 0, 1), mu = 0.5, kappa = 2)

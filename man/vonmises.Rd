@@ -111,11 +111,10 @@ upper-tail probabilities keep their relative accuracy.
 \code{kappa} may be a vector; elements with equal \code{kappa} share one table. With more than four
 distinct values the exact functions build no tables: each element is integrated over a
 window scaled to its own law (16 to 32 density evaluations, one to two microseconds per
-probability, about twice that per quantile), to the same accuracy. With a single \code{kappa},
-\code{rvm} draws with the compiled generator reading the table; with a vector it inverts
-\code{runif(n)}, one uniform per value in index order: with the table's quantiles for a few
-distinct \code{kappa} (the values the compiled generator would give), with the exact quantiles of
-\code{qvm} for many.
+probability, about twice that per quantile), to the same accuracy. With a single \code{kappa}
+(or a vector of equal values), \code{rvm} draws with the compiled generator reading the table,
+one uniform per value (the table's quantile of it); with distinct values it draws with Best
+and Fisher's rejection sampler (exact, compiled; a varying number of uniforms per value).
 }
 \examples{
 dvm(c(-pi, 0, 1), mu = 0, kappa = 2)

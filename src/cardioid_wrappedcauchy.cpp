@@ -1,7 +1,11 @@
-// Densities of the cardioid and wrapped Cauchy laws. Unlike the von Mises routines these screen
-// every element and answer invalid arguments with NA or NaN in place.
+// The cardioid and wrapped Cauchy laws: densities, and (internal routines) distribution
+// functions, quantiles and random values from the closed forms of circular_pqr.h. Unlike the von
+// Mises routines these screen every element and answer invalid arguments with NA or NaN in
+// place.
+#include "circular_pqr.h"
 #include "numerics.h"
 #include "rcall.h"
+#include "recycle_drivers.h"
 #include "routines.h"
 
 #include <limits>
@@ -84,6 +88,121 @@ SEXP circ_density(SEXP theta, SEXP mu, SEXP rho, SEXP log, CircLaw law) {
   return out;
 }
 
+// circ_density with every argument recycled (guard_recycled), the result's length the longest
+// argument's: the same screen and kernels, element for element.
+SEXP circ_density_recycled(SEXP theta, SEXP mu, SEXP rho, SEXP log, CircLaw law) {
+  const R_xlen_t n = guard_recycled(theta, "theta", mu, "mu", rho, "rho");
+  const int give_log = Rf_asLogical(log);
+  const bool cardioid = law == CircLaw::kCardioid;
+  const double rho_max = cardioid ? 0.5 : 1.0;
+  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
+  double* res = REAL(out);
+  if (n > 0) {
+    Cycle th(REAL(theta), XLENGTH(theta));
+    Cycle loc(REAL(mu), XLENGTH(mu));
+    Cycle r(REAL(rho), XLENGTH(rho));
+    for (R_xlen_t i = 0; i < n; ++i) {
+      const double t = th.next();
+      const double m = loc.next();
+      const double p = r.next();
+      double bad;
+      if (!screen_args(t, m, p, rho_max, &bad)) {
+        res[i] = bad;
+        continue;
+      }
+      const double d = std::remainder(t - m, kTwoPi);
+      const double v = cardioid ? cardioid_logdens(d, p) : wrappedcauchy_logdens(d, p);
+      res[i] = give_log ? v : std::exp(v);
+    }
+  }
+  Rf_unprotect(1);
+  return out;
+}
+
+CircLawKind kind_of(CircLaw law) {
+  return law == CircLaw::kCardioid ? CircLawKind::kCardioid : CircLawKind::kWrappedCauchy;
+}
+
+inline bool rho_out(double rho, double rho_max) { return rho < 0.0 || rho > rho_max; }
+
+// Distribution function: NaN where an argument is NaN (the R layer restores NA), rho is out of
+// range or q - mu is not finite.
+SEXP circ_cdf_recycled(SEXP q, SEXP mu, SEXP rho, SEXP lower, SEXP log, CircLaw law) {
+  const R_xlen_t n = guard_recycled(q, "q", mu, "mu", rho, "rho");
+  const bool lower_tail = Rf_asLogical(lower) == 1;
+  const bool log_p = Rf_asLogical(log) == 1;
+  const double rho_max = law == CircLaw::kCardioid ? 0.5 : 1.0;
+  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
+  double* res = REAL(out);
+  if (n > 0) {
+    Cycle qq(REAL(q), XLENGTH(q));
+    Cycle loc(REAL(mu), XLENGTH(mu));
+    Cycle r(REAL(rho), XLENGTH(rho));
+    for (R_xlen_t i = 0; i < n; ++i) {
+      const double x = qq.next();
+      const double m = loc.next();
+      const double p = r.next();
+      res[i] = rho_out(p, rho_max) ? R_NaN : circ_cdf(kind_of(law), x, m, p, lower_tail, log_p);
+    }
+  }
+  Rf_unprotect(1);
+  return out;
+}
+
+// Quantile, once the element is screened: NaN for NaN arguments, rho out of range, an infinite
+// mu or a probability outside [0, 1] (log probability above 0).
+inline double circ_quantile_screened(CircLaw law, double p, double mu, double rho,
+                                     bool lower_tail, bool log_p) {
+  const double rho_max = law == CircLaw::kCardioid ? 0.5 : 1.0;
+  if (std::isnan(p) || std::isnan(mu) || std::isnan(rho)) return R_NaN;
+  if (rho_out(rho, rho_max) || std::isinf(mu)) return R_NaN;
+  if (log_p ? p > 0.0 : (p < 0.0 || p > 1.0)) return R_NaN;
+  return circ_quantile(kind_of(law), p, mu, rho, lower_tail, log_p);
+}
+
+SEXP circ_quantile_recycled(SEXP p, SEXP mu, SEXP rho, SEXP lower, SEXP log, CircLaw law) {
+  const R_xlen_t n = guard_recycled(p, "p", mu, "mu", rho, "rho");
+  const bool lower_tail = Rf_asLogical(lower) == 1;
+  const bool log_p = Rf_asLogical(log) == 1;
+  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
+  double* res = REAL(out);
+  if (n > 0) {
+    Cycle pp(REAL(p), XLENGTH(p));
+    Cycle loc(REAL(mu), XLENGTH(mu));
+    Cycle r(REAL(rho), XLENGTH(rho));
+    for (R_xlen_t i = 0; i < n; ++i) {
+      const double x = pp.next();
+      const double m = loc.next();
+      const double v = r.next();
+      res[i] = circ_quantile_screened(law, x, m, v, lower_tail, log_p);
+    }
+  }
+  Rf_unprotect(1);
+  return out;
+}
+
+// Random values: the quantile of one uniform per value, drawn in index order for every value
+// (screened out or not), so the stream is that of runif(n).
+SEXP circ_random_recycled(SEXP n_arg, SEXP mu, SEXP rho, CircLaw law) {
+  const int n = guard_count_recycled(n_arg, mu, "mu", rho, "rho");
+  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
+  double* res = REAL(out);
+  if (n > 0) {
+    Cycle loc(REAL(mu), XLENGTH(mu));
+    Cycle r(REAL(rho), XLENGTH(rho));
+    GetRNGstate();
+    for (int i = 0; i < n; ++i) {
+      const double u = unif_rand();
+      const double m = loc.next();
+      const double v = r.next();
+      res[i] = circ_quantile_screened(law, u, m, v, true, false);
+    }
+    PutRNGstate();
+  }
+  Rf_unprotect(1);
+  return out;
+}
+
 }  // namespace
 
 extern "C" SEXP Ormat_C_dcardioid(SEXP theta, SEXP mu, SEXP rho, SEXP log) {
@@ -92,4 +211,36 @@ extern "C" SEXP Ormat_C_dcardioid(SEXP theta, SEXP mu, SEXP rho, SEXP log) {
 
 extern "C" SEXP Ormat_C_dwrappedcauchy(SEXP theta, SEXP mu, SEXP rho, SEXP log) {
   return circ_density(theta, mu, rho, log, CircLaw::kWrappedCauchy);
+}
+
+extern "C" SEXP Ormat_C_dcardioid_recycled(SEXP theta, SEXP mu, SEXP rho, SEXP log) {
+  return circ_density_recycled(theta, mu, rho, log, CircLaw::kCardioid);
+}
+
+extern "C" SEXP Ormat_C_dwrappedcauchy_recycled(SEXP theta, SEXP mu, SEXP rho, SEXP log) {
+  return circ_density_recycled(theta, mu, rho, log, CircLaw::kWrappedCauchy);
+}
+
+extern "C" SEXP Ormat_C_pcardioid(SEXP q, SEXP mu, SEXP rho, SEXP lower, SEXP log) {
+  return circ_cdf_recycled(q, mu, rho, lower, log, CircLaw::kCardioid);
+}
+
+extern "C" SEXP Ormat_C_qcardioid(SEXP p, SEXP mu, SEXP rho, SEXP lower, SEXP log) {
+  return circ_quantile_recycled(p, mu, rho, lower, log, CircLaw::kCardioid);
+}
+
+extern "C" SEXP Ormat_C_rcardioid(SEXP n, SEXP mu, SEXP rho) {
+  return circ_random_recycled(n, mu, rho, CircLaw::kCardioid);
+}
+
+extern "C" SEXP Ormat_C_pwrappedcauchy(SEXP q, SEXP mu, SEXP rho, SEXP lower, SEXP log) {
+  return circ_cdf_recycled(q, mu, rho, lower, log, CircLaw::kWrappedCauchy);
+}
+
+extern "C" SEXP Ormat_C_qwrappedcauchy(SEXP p, SEXP mu, SEXP rho, SEXP lower, SEXP log) {
+  return circ_quantile_recycled(p, mu, rho, lower, log, CircLaw::kWrappedCauchy);
+}
+
+extern "C" SEXP Ormat_C_rwrappedcauchy(SEXP n, SEXP mu, SEXP rho) {
+  return circ_random_recycled(n, mu, rho, CircLaw::kWrappedCauchy);
 }

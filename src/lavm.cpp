@@ -3,6 +3,7 @@
 // von Mises formula and the Jacobian; distribution function, quantiles and random values through
 // the table of the centred von Mises law.
 #include "circular_drivers.h"
+#include "recycle_drivers.h"
 #include "routines.h"
 
 using namespace ormathic;
@@ -32,6 +33,24 @@ inline double lavm_logdens(double theta, double mu, double kappa, double log_i0e
   const double s = std::sin(phi * 0.5);
   const double jac = std::log1p(t * t) - std::log1p(x * x);
   double v = ((kappa * (-2.0)) * s) * s - kLog2Pi;
+  v = v - log_i0e;
+  return v + jac;
+}
+
+// lavm_logdens for every finite kappa: above about 9e307 kappa * (-2) overflows (NaN at
+// phi = 0, -Inf elsewhere), and there the exponent is formed as kappa * s first. Every other
+// kappa takes lavm_logdens itself.
+inline double lavm_logdens_any(double theta, double mu, double kappa, double log_i0e) {
+  if (!std::isinf(kappa * (-2.0)) || std::isinf(kappa)) {
+    return lavm_logdens(theta, mu, kappa, log_i0e);
+  }
+  const double t = std::tan(theta * 0.5);
+  const double x = t - mu;
+  const double a = std::atan(x);
+  const double phi = a + a;
+  const double s = std::sin(phi * 0.5);
+  const double jac = std::log1p(t * t) - std::log1p(x * x);
+  double v = ((kappa * s) * s) * (-2.0) - kLog2Pi;
   v = v - log_i0e;
   return v + jac;
 }
@@ -74,4 +93,20 @@ extern "C" SEXP Ormat_C_rlavm(SEXP n, SEXP mu, SEXP angles, SEXP logits) {
   return grid_random_driver(n, mu, angles, logits, [](double z, double loc, const GridTable& g) {
     return vm_to_lavm(grid_angle(g, z), loc);
   });
+}
+
+extern "C" SEXP Ormat_C_dlavm_recycled(SEXP theta, SEXP mu, SEXP kappa, SEXP log) {
+  return density_recycled(theta, mu, kappa, log, [](double th, double loc, double k, double l0) {
+    return lavm_logdens_any(th, loc, k, l0);
+  });
+}
+
+extern "C" SEXP Ormat_C_rlavm_table(SEXP n, SEXP mu, SEXP angles, SEXP logits, SEXP guide) {
+  return table_random_recycled(n, mu, angles, logits, guide,
+                               [](double phi, double loc) { return vm_to_lavm(phi, loc); });
+}
+
+extern "C" SEXP Ormat_C_rlavm_rejection(SEXP n, SEXP mu, SEXP kappa) {
+  return rejection_random_recycled(n, mu, kappa,
+                                   [](double phi, double loc) { return vm_to_lavm(phi, loc); });
 }

@@ -24,6 +24,16 @@ int guard_grid(SEXP angles, SEXP logits);
 // it. A negative or NA count is left for Rf_allocVector to refuse with R's own error.
 int guard_count(SEXP n_arg, SEXP param, const char* param_name);
 
+// The routines that recycle their arguments themselves: each argument a double vector of any
+// length; the result's length is the longest one's, or 0 when any is empty (dnorm's rule).
+R_xlen_t guard_recycled(SEXP a, const char* a_name, SEXP b, const char* b_name, SEXP c,
+                        const char* c_name);
+
+// The count of a random generation routine that recycles its parameter vectors: the count as
+// guard_count reads it; each parameter a double vector, not empty when values are drawn.
+int guard_count_recycled(SEXP n_arg, SEXP a, const char* a_name);
+int guard_count_recycled(SEXP n_arg, SEXP a, const char* a_name, SEXP b, const char* b_name);
+
 }  // namespace ormathic
 
 #endif

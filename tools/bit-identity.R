@@ -231,7 +231,10 @@ run <- function(lib, dir) {
   .libPaths(c(lib, .libPaths()))
   suppressPackageStartupMessages(library(Ormathic, lib.loc = lib))
   dir.create(file.path(dir, "results"), recursive = TRUE, showWarnings = FALSE)
+  # The interface's 31 rows, which come first in the table; the internal block after them has
+  # no fixed results to keep.
   reg <- getDLLRegisteredRoutines("Ormathic")$.Call
+  reg <- reg[seq_len(min(length(reg), 31L))]
   inp <- make_inputs()
   grids <- make_grids()
   rows <- list()

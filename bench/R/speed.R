@@ -25,6 +25,10 @@ for (case in c("kappa=2 (repeated)", "kappa varies")) {
   }
   time_and_record("dvm", case, "ours .Call", big,
                   function() .Call("Ormat_C_dvm", theta, mu, kap, FALSE, PACKAGE = "Ormathic"))
+  if (case != "kappa varies" && is.loaded("Ormat_C_dvm_recycled", PACKAGE = "Ormathic", type = "Call")) {
+    time_and_record("dvm", case, "ours .Call, recycled", big, function()
+      .Call("Ormat_C_dvm_recycled", theta, 0.3, 2, FALSE, PACKAGE = "Ormathic"))
+  }
   time_and_record("dvm", case, "floor (sin + exp)", big,
                   function() .Call("floor_dvm", theta, mu, kap))
   time_and_record("dvm", case, "plain R formula", big,
@@ -73,6 +77,11 @@ for (kappa in c(2, 100)) {
   if (has_fun("rvm")) time_and_record("rvm", case, "ours rvm()", mid, function() fun("rvm")(mid, 0.3, kappa))
   time_and_record("rvm", case, "ours .Call", mid, function()
     .Call("Ormat_C_rvm", mid, m, g$angles, g$logits, PACKAGE = "Ormathic"))
+  if (is.loaded("Ormat_C_rvm_table", PACKAGE = "Ormathic", type = "Call")) {
+    guide <- .Call("Ormat_C_grid_guide", g$logits, PACKAGE = "Ormathic")
+    time_and_record("rvm", case, "ours .Call, guided table", mid, function()
+      .Call("Ormat_C_rvm_table", mid, 0.3, g$angles, g$logits, guide, PACKAGE = "Ormathic"))
+  }
   time_and_record("rvm", case, "floor (unif_rand + log)", mid, function() .Call("floor_rvm", mid, m))
   time_and_record("rvm", case, "circular::rvonmises", mid,
                   function() quiet(rvonmises(mid, as_circ(0.3), kappa)))

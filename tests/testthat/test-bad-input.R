@@ -7,17 +7,43 @@
 # vector read at indices 0..n-1, a scalar switch, the count of draws, or a grid vector. The
 # routines come from the registration table; their kinds follow from the d/p/q/r letter and the
 # argument count (a p routine's switches are those left over after first, parameter and grid).
-registered_calls <- getDLLRegisteredRoutines("Ormathic")$.Call
-routine_nargs <- vapply(registered_calls, function(r) as.integer(r$numParameters), 0L)
-names(routine_nargs) <- vapply(registered_calls, function(r) r$name, "")
-# The kernel density's passes over a sample: a sample of any length, scalars and counts.
+# The internal routines say theirs in a table: "rpar" is a parameter they recycle themselves
+# (any length; the result has the longest argument's length, 0 if one is empty), "guide" a
+# table's guide (an integer vector), "order" the order of a Bessel function.
 internal_kinds <- list(
+  Ormat_C_dvm_recycled = c("first", "rpar", "rpar", "switch"),
+  Ormat_C_dlavm_recycled = c("first", "rpar", "rpar", "switch"),
+  Ormat_C_dcardioid_recycled = c("first", "rpar", "rpar", "switch"),
+  Ormat_C_dwrappedcauchy_recycled = c("first", "rpar", "rpar", "switch"),
+  Ormat_C_grid_guide = "first",
+  Ormat_C_rvm_table = c("count", "rpar", "angles", "logits", "guide"),
+  Ormat_C_rlavm_table = c("count", "rpar", "angles", "logits", "guide"),
+  Ormat_C_rvm_rejection = c("count", "rpar", "rpar"),
+  Ormat_C_rlavm_rejection = c("count", "rpar", "rpar"),
+  Ormat_C_pcardioid = c("first", "rpar", "rpar", "switch", "switch"),
+  Ormat_C_qcardioid = c("first", "rpar", "rpar", "switch", "switch"),
+  Ormat_C_rcardioid = c("count", "rpar", "rpar"),
+  Ormat_C_pwrappedcauchy = c("first", "rpar", "rpar", "switch", "switch"),
+  Ormat_C_qwrappedcauchy = c("first", "rpar", "rpar", "switch", "switch"),
+  Ormat_C_rwrappedcauchy = c("count", "rpar", "rpar"),
+  Ormat_C_a1 = "first",
+  Ormat_C_a1_deriv = "first",
+  Ormat_C_a1inv = "first",
+  Ormat_C_bessel_ie = c("first", "order"),
+  # The wrapped normal law and the kernel density's passes over a sample ("sample": a sample
+  # of any length, answered with a summary of it; "scalar"; "cells": a count).
   Ormat_C_pwrappednormal = c("first", "par", "par", "switch"),
   Ormat_C_qwrappednormal = c("first", "par"),
   Ormat_C_rwrappednormal = c("count", "par", "par"),
   Ormat_C_kde_moments = c("sample", "cells", "cells"),
   Ormat_C_kde_loo = c("sample", "scalar", "scalar")
 )
+# The one routine whose value is no double vector: a table's guide (integer, empty for a table
+# whose logits do not ascend).
+integer_valued <- "Ormat_C_grid_guide"
+registered_calls <- getDLLRegisteredRoutines("Ormathic")$.Call
+routine_nargs <- vapply(registered_calls, function(r) as.integer(r$numParameters), 0L)
+names(routine_nargs) <- vapply(registered_calls, function(r) r$name, "")
 argument_kinds <- function(routine, nargs) {
   if (routine == "C_bessel_i") return(c("bessel_x", "bessel_nu", "bessel_scaled"))
   if (!is.null(internal_kinds[[routine]])) return(internal_kinds[[routine]])
@@ -40,6 +66,9 @@ valid_value <- function(kind, routine) {
   switch(kind,
     first = if (grepl("^Ormat_C_q", routine)) c(0.1, 0.5, 0.9) else c(-1, 0, 1),
     par = c(0.3, 0.3, 0.3),
+    rpar = 0.3,
+    guide = .Call("Ormat_C_grid_guide", logits_ok, PACKAGE = "Ormathic"),
+    order = 1L,
     switch = FALSE,
     count = n_ok,
     angles = angles_ok,
@@ -83,8 +112,13 @@ call_outcome <- function(routine, args) {
 
 expected_length <- function(routine, args) {
   kinds <- routine_args[[routine]]
-  if (kinds[1] == "count") return(NA_integer_)  # depends on the count's own coercion
+  if (kinds[1] == "count" || routine %in% integer_valued) return(NA_integer_)  # depends on the count's own coercion
   if (kinds[1] == "sample") return(NA_integer_)  # a summary of the sample
+  recycled <- kinds %in% c("first", "rpar")
+  if (any(kinds == "rpar")) {
+    lens <- lengths(args[recycled])
+    return(if (any(lens == 0L)) 0L else max(lens))
+  }
   length(args[[1]])
 }
 
@@ -98,13 +132,13 @@ judge_call <- function(routine, kind, bad, args, what) {
   problems <- character()
   if (out$kind == "value") {
     len <- expected_length(routine, args)
-    if (!is.double(out$value) || !is.null(attributes(out$value)) ||
+    if (!(is.double(out$value) || routine %in% integer_valued) || !is.null(attributes(out$value)) ||
         (!is.na(len) && length(out$value) != len)) {
       problems <- c(problems, paste(what, ": not a plain double vector of the first argument's length"))
     }
   }
   # The guard refuses what is not a double vector, and a too short parameter or grid.
-  guarded <- kind %in% c("first", "par", "angles", "logits", "sample", "scalar")
+  guarded <- kind %in% c("first", "par", "rpar", "angles", "logits", "sample", "scalar")
   short <- (kind == "par" && length(bad) < n_ok) || (kind == "scalar" && length(bad) < 1) ||
     (kind == "angles" && length(bad) < 1) ||
     (kind == "logits" && length(bad) < length(angles_ok))
@@ -128,7 +162,9 @@ test_that("registered routines answer bad input with an R error or a well-formed
     problems <- character()
     for (i in seq_along(kinds)) {
       bad <- switch(kinds[i],
-        first = , par = , angles = , logits = , sample = , scalar = c(not_double, odd_double),
+        first = , par = , rpar = , angles = , logits = , guide = , sample = ,
+        scalar = c(not_double, odd_double),
+        order = bad_switches,
         count = , cells = bad_counts,
         switch = bad_switches,
         bessel_x = , bessel_nu = , bessel_scaled = c(not_double, odd_double, bad_switches)
@@ -153,7 +189,8 @@ test_that("a count beyond the parameter vector is refused before anything is all
   counts <- list(one_more = n_ok + 1L, large = 1e6L, max = .Machine$integer.max)
   for (routine in names(routine_args)) {
     kinds <- routine_args[[routine]]
-    if (kinds[1] != "count") next
+    # Routines that recycle their parameters draw any count from a vector of one.
+    if (kinds[1] != "count" || kinds[2] == "rpar") next
     for (label in names(counts)) {
       args <- lapply(kinds, valid_value, routine = routine)
       args[[1]] <- counts[[label]]
@@ -255,11 +292,12 @@ test_that("every routine reads its vectors only up to their declared lengths", {
   angles <- seq(-pi, pi, length.out = n)
   logits <- seq(-30, 30, length.out = n)
   set.seed(5)
-  for (routine in setdiff(names(routine_args), "C_bessel_i")) {
+  for (routine in setdiff(names(routine_args), c("C_bessel_i", integer_valued))) {
     kinds <- routine_args[[routine]]
     args <- lapply(kinds, function(kind) switch(kind,
-      first = , sample = sample(spread(-4, 4)), par = sample(spread(0, 3)), switch = TRUE,
-      count = n, angles = angles, logits = logits, cells = 8L, scalar = 2))
+      first = , sample = sample(spread(-4, 4)), par = , rpar = sample(spread(0, 3)), switch = TRUE,
+      count = n, angles = angles, logits = logits, order = 1L, cells = 8L, scalar = 2,
+      guide = .Call("Ormat_C_grid_guide", logits, PACKAGE = "Ormathic")))
     out <- call_outcome(routine, args)
     expect_identical(out$kind, "value", label = routine)
     # A routine over a sample answers with a summary of it, not one value per element.

@@ -60,15 +60,19 @@ test_that("a vector kappa is served group by group as scalar calls are", {
   expect_identical(qlavm(p, -1, k, lower.tail = FALSE), scalar(qlavm, p, lower.tail = FALSE))
 })
 
-test_that("random values are table quantiles of runif draws, with a scalar or a vector kappa", {
+test_that("random values: table quantiles of runif draws for one kappa, Best-Fisher for several", {
   mu <- c(0, 1, -2, 0.5, 3)
-  for (k in list(2, c(1, 50, 1, 0, 50))) {
-    set.seed(12)
-    r <- rlavm(5, mu, k)
-    after <- runif(1)
-    set.seed(12)
-    u <- runif(5)
-    expect_identical(r, qlavm(u, mu, k, exact = FALSE), info = length(k))
-    expect_identical(runif(1), after, info = length(k))
-  }
+  set.seed(12)
+  r <- rlavm(5, mu, 2)
+  after <- runif(1)
+  set.seed(12)
+  u <- runif(5)
+  expect_identical(r, qlavm(u, mu, 2, exact = FALSE))
+  expect_identical(runif(1), after)
+  # Distinct kappa: the von Mises draw carried to the lavm angle (KS on the probability
+  # transform, each draw with its own kappa).
+  set.seed(13)
+  k <- rep(c(0.5, 30), 1500)
+  x <- rlavm(3000, 0.7, k)
+  expect_gt(suppressWarnings(ks.test(plavm(x, 0.7, k), "punif"))$p.value, 1e-3)
 })

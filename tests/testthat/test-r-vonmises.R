@@ -109,16 +109,47 @@ test_that("a vector kappa is served group by group as scalar calls are", {
   expect_identical(qvm(log(p), 0.4, k, FALSE, TRUE), scalar(qvm, log(p), FALSE, TRUE))
 })
 
-test_that("random values are table quantiles of runif draws, with a scalar or a vector kappa", {
+test_that("random values: table quantiles of runif draws for one kappa, Best-Fisher for several", {
   mu <- c(0, 1, -2, 0.5, 3, 0)
-  for (k in list(3, c(1, 10, 1, 0, 10, 1e4))) {
+  for (k in list(3, rep(3, 6))) {
     set.seed(11)
     r <- rvm(6, mu, k)
     after <- runif(1)
     set.seed(11)
     u <- runif(6)
-    expect_identical(r, qvm(u, mu, k, exact = FALSE), info = length(k))
+    expect_identical(r, qvm(u, mu, 3, exact = FALSE), info = length(k))
     expect_identical(runif(1), after, info = length(k))
+  }
+  # Many draws: the guide in front of the table search finds the binary search's bracket.
+  g <- vm_grid(3)
+  set.seed(2)
+  r <- rvm(5e4, 0.5, 3)
+  set.seed(2)
+  expect_identical(r, ormat_call("Ormat_C_rvm", 5e4L, rep(0.5, 5e4), g$angle, g$logit))
+  # Distinct kappa: reproducible, NA and invalid kappa in place, values in [mu - pi, mu + pi].
+  k <- c(1, 10, NA, 0, -1, 1e4)
+  set.seed(3)
+  r <- suppressWarnings(rvm(6, mu, k))
+  set.seed(3)
+  expect_identical(suppressWarnings(rvm(6, mu, k)), r)
+  expect_identical(is.na(r), c(FALSE, FALSE, TRUE, FALSE, TRUE, FALSE))
+  expect_true(is.nan(r[5]) && !is.nan(r[3]))
+  expect_warning(rvm(2, 0, c(1, -1)), "NaNs produced")
+  expect_true(all(abs(r - mu)[-c(3, 5)] <= pi))
+})
+
+test_that("Best-Fisher draws follow the law at every concentration", {
+  # Kolmogorov-Smirnov on the probability transform, per kappa: each draw has its own kappa
+  # (alternating with a second value, so the sampler's constants change every time). From the
+  # uniform limit through the normal regime to the largest doubles; at 1e300 the exact pvm is
+  # the normal law in 2 sqrt(kappa) sin(theta/2). Location 0, so that the tiny angles of large
+  # kappa are not rounded into mu.
+  set.seed(20)
+  for (k in c(1e-300, 1e-6, 0.3, 2, 40, 1e3, 1e8, 1e300, 1.7e308)) {
+    kk <- rep(c(k, 5), 2000)
+    x <- rvm(4000, 0, kk)[kk == k]
+    u <- if (k > 1e300) stats::pnorm(2 * sqrt(k) * sin(x / 2)) else pvm(x, 0, k)
+    expect_gt(suppressWarnings(ks.test(u, "punif"))$p.value, 1e-3, label = format(k))
   }
 })
 
@@ -135,4 +166,22 @@ test_that("without wrapping, angles beyond +-pi, infinite ones included, give 0 
   # Infinite angle and infinite location leave no difference to judge.
   expect_warning(v <- pvm(Inf, mu = Inf, wrap = FALSE), "NaNs produced")
   expect_true(is.nan(v))
+})
+
+test_that("dvm and dlavm are finite for every finite kappa, up to the largest double", {
+  # Above about 9e307 the factor -2 kappa overflows; there the exponent is formed as kappa s^2
+  # first. The log density at the mode is -log(2 pi) - log(I0e(kappa)), about
+  # log(kappa)/2 - log(2 pi)/2; a step of 1e-154 (s^2 kappa about 1/4) costs half a unit.
+  for (k in c(9e307, .Machine$double.xmax)) {
+    at <- c(0, 1e-154, 1e-150, 1)
+    s <- sin(at / 2)
+    want <- -2 * (k * s * s) - log(2 * pi) - log(bessel_i(k, 0, TRUE))
+    expect_silent(got <- dvm(at, 0, k, log = TRUE))
+    expect_equal(got, want, tolerance = 1e-14)
+    expect_identical(dlavm(at, 0, k, log = TRUE), got)
+  }
+  # Below the overflow nothing moves: the interface routine's values to the bit.
+  k <- c(0, 2, 1e300, 8.9e307)
+  x <- c(-3, 0, 1e-160, 2)
+  expect_identical(dvm(x, 0.1, k), ormat_call("Ormat_C_dvm", x, rep(0.1, 4), k, FALSE))
 })

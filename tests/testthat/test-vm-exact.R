@@ -146,7 +146,7 @@ test_that("quantiles return the angle whose exact probability is the one asked f
   expect_lte(m, 1, label = "qvm, many kappa")
 })
 
-test_that("many distinct kappa give the quantiles of one kappa at a time, and draw from them", {
+test_that("many distinct kappa give the quantiles of one kappa at a time", {
   # Six concentrations in one call (no tables) against each alone (the table's path): both are
   # within 1e-13 of the exact quantile in probability, so the angles differ by at most
   # 2e-13 P / f (P the probability on the smaller tail) or a few ulps.
@@ -159,15 +159,6 @@ test_that("many distinct kappa give the quantiles of one kappa at a time, and dr
   small <- pmin(p, 1 - p)
   dens <- dvm(one, 0, k)
   expect_lte(max(abs(many - one) / (2e-13 * small / dens + 4 * .Machine$double.eps * abs(one))), 1)
-  # Draws: one runif per value, in index order, then that quantile.
-  mu <- stats::runif(600, -3, 3)
-  set.seed(23)
-  r <- rvm(600, mu, k)
-  after <- stats::runif(1)
-  set.seed(23)
-  u <- stats::runif(600)
-  expect_identical(r, qvm(u, mu, k))
-  expect_identical(stats::runif(1), after)
 })
 
 test_that("no kappa up to the largest double errors or warns, and none leaks a warning", {

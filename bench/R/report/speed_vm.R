@@ -16,9 +16,9 @@ if (!is.null(speed)) {
   oc <- sp("dvm", cs, "ours .Call")
   ci <- sp("dvm", cs, "circular::dvonmises")
   v <- sp("dvm", cs, "ours dvm()")
-  target("dvm(), scalar κ, 1e6 angles", "≤ 1.3× its .Call (full-length vectors)",
+  target("dvm(), scalar κ, 1e6 angles", "≤ 1.1× its .Call (full-length vectors)",
          if (is.na(v)) "not available yet" else sprintf("%s vs %s: %s", fmt_ns(v), fmt_ns(oc), fmt_x(v / oc)),
-         if (is.na(v)) NA else v / oc <= 1.3)
+         if (is.na(v)) NA else v / oc <= 1.1)
   target("dvm(), scalar κ, 1e6 angles", "≤ circular::dvonmises",
          if (is.na(v)) "not available yet" else sprintf("%s vs %s", fmt_ns(v), fmt_ns(ci)),
          if (is.na(v)) NA else v <= ci)
@@ -61,15 +61,15 @@ if (!is.null(speed) && any(speed$group == "vec")) {
     if (!length(cs)) next
     one <- sp("vec", cs, "one kappa")
     many <- sp("vec", cs, "distinct kappa")
-    target(sprintf("%s: %s, distinct κ vs one κ", g, sub("^[a-z]+, ", "", cs)), "within 5×",
+    target(sprintf("%s: %s, distinct κ vs one κ", g, sub("^[a-z]+, ", "", cs)), "within 3×",
            sprintf("%s vs %s per element: %s", fmt_ns(many), fmt_ns(one), fmt_x(many / one)),
-           many / one <= 5)
+           many / one <= 3)
     cached <- sp("vec", cs, "one kappa, table cached")
     if (!is.na(cached)) {
       target(sprintf("%s: %s, distinct κ vs one κ whose table is cached", g,
-                     sub("^[a-z]+, ", "", cs)), "within 5×",
+                     sub("^[a-z]+, ", "", cs)), "within 3×",
              sprintf("%s vs %s per element: %s", fmt_ns(many), fmt_ns(cached),
-                     fmt_x(many / cached)), many / cached <= 5)
+                     fmt_x(many / cached)), many / cached <= 3)
     }
   }
   cs <- unique(d$case[startsWith(d$case, "rvm(")])
