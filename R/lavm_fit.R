@@ -36,6 +36,14 @@
          .two_pi * stats::plogis(eta) - .pi_d,
          .two_pi * stats::pnorm(eta) - .pi_d)
 }
+# The von Mises angle the engine scores: y carried by the link and moved by eta.
+.lavm_vm_angle <- function(y, eta, link) {
+  g <- (y + .pi_d) / .two_pi
+  switch(link + 1L,
+         2 * atan(tan(y / 2) - eta),
+         .two_pi * stats::plogis(stats::qlogis(g) - eta) - .pi_d,
+         .two_pi * stats::pnorm(stats::qnorm(g) - eta) - .pi_d)
+}
 .lavm_link <- function(y, link) {
   g <- (y + .pi_d) / .two_pi
   switch(link + 1L, tan(y / 2), stats::qlogis(g), stats::qnorm(g))
@@ -338,9 +346,27 @@
     th_mom <- log(.a1inv(rbar))
     list(c(theta_start, ls), c(th_mom, ls))
   }
+  # A better start from a latent mode: theta from the von Mises angles the links make of the
+  # angles at that mode (their mean cosine is A1(kappa)), each sigma from the root mean square
+  # of its group's intercepts.
+  psi_refined <- function(psi, x) {
+    out <- psi
+    if (has_theta) {
+      eta <- as.vector(A %*% x)
+      phi <- .lavm_vm_angle(y, eta, settings$lavm.link)
+      out[1L] <- log(.a1inv(min(max(mean(cos(phi)), 0.01), 0.999)))
+    }
+    ends <- cumsum(c(p, sizes))
+    for (g in seq_len(G)) {
+      u <- x[(ends[g] + 1L):ends[g + 1L]]
+      out[sigma_index[g]] <- log(max(sqrt(mean(u * u)), 1e-3))
+    }
+    out
+  }
   hyper_names <- c(if (has_theta) "theta", if (G > 0L) paste0("log_sd_", names(sizes)))
 
-  list(laplace = laplace, x_start = x_start, psi_starts = psi_starts, has_theta = has_theta,
+  list(laplace = laplace, x_start = x_start, psi_starts = psi_starts, psi_refined = psi_refined,
+       has_theta = has_theta,
        theta_fixed = if (has_theta) NA_real_ else theta_start, hyper_names = hyper_names,
        sigma_index = sigma_index, lambda = lambda, record = record)
 }
@@ -409,6 +435,14 @@
   best <- which.max(vapply(tried, function(r) r$lp, 0))
   psi <- starts[[best]]
   cur <- tried[[best]]
+  for (i in 1:3) {
+    cand <- pmin(pmax(model$psi_refined(psi, cur$x), bounds$lo), bounds$hi)
+    x_last <- cur$x
+    r <- run(cand)
+    if (!is.finite(r$lp) || r$lp <= cur$lp + 0.01) break
+    psi <- cand
+    cur <- r
+  }
   x_last <- cur$x
   h <- rep(0.05, d)
   converged <- FALSE
@@ -473,11 +507,11 @@
 }
 
 # The integration points: psi = mode + B z, B = V Lambda^(-1/2) from the negative Hessian's
-# eigen-decomposition. A grid (d <= 2 by default) grows from the mode over the lattice of step
-# `grid_step` to every point within `grid_drop` of the mode's log density, plus the first point
-# beyond it in each direction; a CCD (d >= 3) has its fixed points. Each point keeps its
-# Laplace evaluation; `logw` are the log integration weights of exp(lp) and `mlik` the log
-# marginal likelihood.
+# eigen-decomposition. A grid (d <= 2 by default) on the lattice of step `grid_step`: each half
+# axis out to where the log density has fallen by `grid_drop` (and its first point beyond), and
+# the points off the axes where the fall predicted from the axes stays within it; a CCD (d >= 3)
+# has its fixed points. Each point keeps its Laplace evaluation; `logw` are the log integration
+# weights of exp(lp) and `mlik` the log marginal likelihood.
 .lavm_integrate <- function(model, mode, ctrl) {
   d <- length(mode$psi)
   if (d == 0L) {
@@ -496,30 +530,59 @@
   run <- function(z, x) model$laplace(as.vector(mode$psi + B %*% z), x)
   if (strategy == "grid") {
     step <- if (is.null(ctrl$grid_step)) c(0.5, 1, 1.5)[min(d, 3L)] else ctrl$grid_step
-    drop <- if (is.null(ctrl$grid_drop)) c(8, 5, 4)[min(d, 3L)] else ctrl$grid_drop
-    keys <- paste(numeric(d), collapse = ",")
-    zs <- list(numeric(d))
+    drop <- if (is.null(ctrl$grid_drop)) c(8, 4.5, 4)[min(d, 3L)] else ctrl$grid_drop
+    lattice <- list(numeric(d))
     evals <- list(mode$eval)
-    queue <- list(list(k = numeric(d), parent = 1L))
-    expand <- function(k, parent) {
-      lapply(seq_len(2L * d), function(i) {
-        j <- (i - 1L) %/% 2L + 1L
-        list(k = replace(k, j, k[j] + c(-1, 1)[(i - 1L) %% 2L + 1L]), parent = parent)
-      })
+    index <- new.env(hash = TRUE)
+    key <- function(k) paste(k, collapse = ",")
+    assign(key(numeric(d)), 1L, envir = index)
+    add <- function(k, parent) {
+      r <- run(k * step, evals[[parent]]$x)
+      lattice[[length(lattice) + 1L]] <<- k
+      evals[[length(evals) + 1L]] <<- r
+      assign(key(k), length(evals), envir = index)
+      r
     }
-    queue <- expand(numeric(d), 1L)
-    while (length(queue) > 0L) {
-      item <- queue[[1L]]
-      queue <- queue[-1L]
-      key <- paste(item$k, collapse = ",")
-      if (key %in% keys || max(abs(item$k)) * step > ctrl$grid_max) next
-      r <- run(item$k * step, evals[[item$parent]]$x)
-      keys <- c(keys, key)
-      zs <- c(zs, list(item$k * step))
-      evals <- c(evals, list(r))
-      if (is.finite(r$lp) && lp0 - r$lp <= drop) queue <- c(queue, expand(item$k, length(evals)))
+    # Each half axis walked out until the log density has fallen by `drop`; the fall at its
+    # last point inside gives the scale that predicts the fall off the axes.
+    reach <- matrix(0L, d, 2L)
+    scale <- matrix(1, d, 2L)
+    for (k in seq_len(d)) {
+      for (side in 1:2) {
+        parent <- 1L
+        j <- 1L
+        while (j * step <= ctrl$grid_max) {
+          kk <- replace(numeric(d), k, c(1, -1)[side] * j)
+          r <- add(kk, parent)
+          fall <- lp0 - r$lp
+          if (is.finite(fall)) scale[k, side] <- j * step / sqrt(2 * max(fall, 1e-3))
+          if (!is.finite(fall) || fall > drop) break
+          reach[k, side] <- j
+          parent <- length(evals)
+          j <- j + 1L
+        }
+      }
     }
-    z <- do.call(rbind, zs)
+    # The points off the axes whose predicted fall stays within `drop`, nearest first, each
+    # started from the latent mode of its neighbour one step nearer the mode.
+    if (d > 1L) {
+      box <- as.matrix(expand.grid(lapply(seq_len(d), function(k) -reach[k, 2L]:reach[k, 1L])))
+      box <- box[rowSums(box != 0) >= 2L, , drop = FALSE]
+      zb <- box * step
+      sc <- ifelse(box > 0, scale[col(box)], scale[cbind(as.vector(col(box)), 2L)])
+      sc <- matrix(sc, nrow(box))
+      keep <- rowSums((zb / sc)^2) / 2 <= drop
+      box <- box[keep, , drop = FALSE]
+      box <- box[order(rowSums(abs(box))), , drop = FALSE]
+      for (i in seq_len(nrow(box))) {
+        k <- box[i, ]
+        j <- which.max(abs(k))
+        near <- replace(k, j, k[j] - sign(k[j]))
+        parent <- get0(key(near), envir = index, inherits = FALSE, ifnotfound = 1L)
+        add(k, parent)
+      }
+    }
+    z <- do.call(rbind, lattice) * step
     lp <- vapply(evals, function(r) r$lp, 0)
     logw <- lp
     mlik <- .logsumexp(logw) + d * log(step) + log_det_b
@@ -549,7 +612,7 @@
 
 # ---- Arguments ------------------------------------------------------------------------------------
 
-.lavm_control_defaults <- list(maxit = 50L, tol = 1e-10, psi_maxit = 50L, psi_tol = 1e-6,
+.lavm_control_defaults <- list(maxit = 50L, tol = 1e-8, psi_maxit = 50L, psi_tol = 1e-6,
                                max_step = 1, strategy = "auto", grid_step = NULL,
                                grid_drop = NULL, grid_max = 8, ccd_f0 = 1.1)
 
@@ -772,7 +835,7 @@ lavm_fit <- function(formula, data, settings = lavm_settings(), sd_prior = c(u =
   }
   hyper <- do.call(rbind, rows)
   rownames(hyper) <- names(rows)
-  names(grids) <- c(if (model$has_theta) "kappa", paste0("sd_", labels))
+  names(grids) <- c(if (model$has_theta) "kappa", if (length(labels)) paste0("sd_", labels))
   structure(list(
     call = cl, formula = parsed$fixed, groups = lapply(frame$groups, levels),
     fixed = fixed, hyper = hyper, mlik = integ$mlik,
