@@ -838,6 +838,7 @@ lavm_fit <- function(formula, data, settings = lavm_settings(), sd_prior = c(u =
   names(grids) <- c(if (model$has_theta) "kappa", if (length(labels)) paste0("sd_", labels))
   structure(list(
     call = cl, formula = parsed$fixed, groups = lapply(frame$groups, levels),
+    group_exprs = stats::setNames(parsed$groups, parsed$labels),
     fixed = fixed, hyper = hyper, mlik = integ$mlik,
     n = design$n, p = p, sizes = design$sizes, y = frame$y,
     A = design$A, terms = design$terms, xlevels = design$xlevels, contrasts = design$contrasts,

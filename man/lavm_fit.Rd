@@ -7,6 +7,11 @@
 \alias{coef.lavm_fit}
 \alias{logLik.lavm_fit}
 \alias{nobs.lavm_fit}
+\alias{ranef}
+\alias{ranef.lavm_fit}
+\alias{fitted.lavm_fit}
+\alias{predict.lavm_fit}
+\alias{plot.lavm_fit}
 \title{Bayesian lavm regression with random intercepts}
 \usage{
 lavm_fit(
@@ -27,6 +32,16 @@ lavm_fit(
 \method{logLik}{lavm_fit}(object, ...)
 
 \method{nobs}{lavm_fit}(object, ...)
+
+ranef(object, ...)
+
+\method{ranef}{lavm_fit}(object, ...)
+
+\method{fitted}{lavm_fit}(object, type = c("direction", "link"), ...)
+
+\method{predict}{lavm_fit}(object, newdata, type = c("direction", "link"), level = 0.95, ...)
+
+\method{plot}{lavm_fit}(x, ...)
 }
 \arguments{
 \item{formula}{A formula \code{angle ~ covariates + (1 | group) + ...}.}
@@ -53,6 +68,16 @@ largest \eqn{|z|}; \code{ccd_f0} (1.1).}
 \item{digits}{Significant digits printed.}
 
 \item{...}{Unused.}
+
+\item{type}{\code{"direction"}: angles in \eqn{(-\pi, \pi)}{(-pi, pi)}, the direction each linear
+predictor points to (the inverse link: \eqn{2\arctan\eta}{2 atan(eta)},
+\eqn{2\pi\,\mathrm{plogis}(\eta) - \pi}{2 pi plogis(eta) - pi} or \eqn{2\pi\Phi(\eta) -
+  \pi}{2 pi pnorm(eta) - pi}); \code{"link"}: the linear predictors.}
+
+\item{newdata}{A data frame of covariates (and grouping variables) to predict at; by default
+the fit's own observations.}
+
+\item{level}{Probability of the equal-tailed credible intervals.}
 }
 \value{
 An object of class \code{"lavm_fit"}; its \code{summary()} has \code{fixed}, a data frame of the fixed
