@@ -23,6 +23,9 @@
 # Quantiles by Newton's method on the mixture's distribution function, kept inside a bracket
 # that bisection falls back on; all rows at once.
 .lavm_mix_quantile <- function(M, S, w, p, mean, sd) {
+  # A component without spread (a prediction row of zeros) is a point mass: its quantile is its
+  # mean, which the bracket M +- 12 S then pins.
+  S <- pmax(S, 1e-300)
   x <- mean + sd * stats::qnorm(p)
   lo <- apply(M - 12 * S, 1L, min)
   hi <- apply(M + 12 * S, 1L, max)
