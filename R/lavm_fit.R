@@ -627,7 +627,8 @@
     stop(simpleError(sprintf("'control' has unknown entries: %s",
                              paste(sQuote(unknown, FALSE), collapse = ", ")), call = me))
   }
-  ctrl <- utils::modifyList(.lavm_control_defaults, control, keep.null = TRUE)
+  ctrl <- .lavm_control_defaults
+  ctrl[names(control)] <- control
   if (!ctrl$strategy %in% c("auto", "grid", "ccd")) {
     stop(simpleError("'control$strategy' must be \"auto\", \"grid\" or \"ccd\"", call = me))
   }
