@@ -828,7 +828,7 @@ lavm_fit <- function(formula, data, settings = lavm_settings(), sd_prior = c(u =
   fixed <- .lavm_mix_table(lat$M[seq_len(p), , drop = FALSE], lat$S[seq_len(p), , drop = FALSE],
                            weights$w)
   rownames(fixed) <- colnames(design$X)
-  grids <- .lavm_hyper_grids(mode, integ)
+  grids <- .lavm_hyper_grids(mode, integ, .lavm_psi_bounds(model, length(mode$psi)))
   labels <- names(design$sizes)
   rows <- list()
   if (model$has_theta) {
