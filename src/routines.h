@@ -73,7 +73,8 @@
   X(Ormat_C_qwrappednormal, 2, (SEXP log_s, SEXP sd))                                 \
   X(Ormat_C_rwrappednormal, 3, (SEXP n, SEXP mu, SEXP sd))                            \
   X(Ormat_C_kde_moments, 3, (SEXP x, SEXP m, SEXP p))                                 \
-  X(Ormat_C_kde_loo, 3, (SEXP x, SEXP kappa, SEXP log_norm))
+  X(Ormat_C_kde_loo, 3, (SEXP x, SEXP kappa, SEXP log_norm))                         \
+  X(Ormat_C_lavm_engine_eval, 6, (SEXP settings, SEXP cmd, SEXP theta, SEXP y, SEXP eta, SEXP derivs))
 
 // X(name): the other exported symbols. R calls the first at load time; native callers find the
 // engine routine (engine_lavm.h) and bessel_i (bessel_i.h) by name.

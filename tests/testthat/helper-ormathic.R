@@ -8,4 +8,7 @@ read_ref <- function(name) {
 # Largest error relative to max(1, |reference|).
 scaled_error <- function(got, ref) abs(got - ref) / pmax(1, abs(ref))
 
+# The lavm fit's engine loop: an internal routine whose arguments test-lavm-fit.R tries itself.
+fit_routines <- "Ormat_C_lavm_engine_eval"
+
 ormathic_so_path <- function() getLoadedDLLs()[["Ormathic"]][["path"]]

@@ -41,7 +41,9 @@ internal_kinds <- list(
 # The one routine whose value is no double vector: a table's guide (integer, empty for a table
 # whose logits do not ascend).
 integer_valued <- "Ormat_C_grid_guide"
-registered_calls <- getDLLRegisteredRoutines("Ormathic")$.Call
+# (The lavm fit's own routine takes other kinds of arguments: test-lavm-fit.R tries it.)
+registered_calls <- Filter(function(r) !r$name %in% fit_routines,
+                           getDLLRegisteredRoutines("Ormathic")$.Call)
 routine_nargs <- vapply(registered_calls, function(r) as.integer(r$numParameters), 0L)
 names(routine_nargs) <- vapply(registered_calls, function(r) r$name, "")
 argument_kinds <- function(routine, nargs) {
