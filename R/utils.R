@@ -157,15 +157,19 @@
 # threshold for mapping fresh pages, so the pieces reuse freed heap memory. The chunks are
 # called in order, so a generator that draws one uniform per element gives the same stream as
 # one call over all n.
-.vcall <- function(n, args, fun, chunk = 4096L) {
+.vcall <- function(n, args, fun, chunk = 4096L, scalars = FALSE) {
   n <- as.integer(n)
   lens <- lengths(args)
-  if (n <= chunk || all(lens == n)) {
-    return(fun(.rep_to(args, n)))
+  # With `scalars`, a length-1 argument after the first is handed on as it is: the routine
+  # recycles it itself.
+  keep <- scalars & lens == 1L & seq_along(args) > 1L
+  if (n <= chunk || all(lens == n | keep)) {
+    args[!keep] <- .rep_to(args[!keep], n)
+    return(fun(args))
   }
   chunk <- as.integer(chunk)
   full <- which(lens == n)
-  short <- which(lens != n)
+  short <- which(lens != n & !keep)
   base <- args
   base[short] <- lapply(args[short], rep_len, chunk)
   starts <- seq.int(0L, n - 1L, by = chunk)

@@ -48,7 +48,11 @@
 // X(name, number of arguments, parameter list): routines R reaches by registration alone. They
 // come after the interface's rows in the table and are never exported (no native caller needs
 // them by name). Add one per line, ending every line but the last with a backslash.
-#define ORMATHIC_INTERNAL_ROUTINES(X)
+#define ORMATHIC_INTERNAL_ROUTINES(X)                                                          \
+  X(Ormat_C_vm_table, 2, (SEXP kappa, SEXP fine))                                            \
+  X(Ormat_C_pvm_exact, 8,                                                                    \
+    (SEXP q, SEXP mu, SEXP kappa, SEXP table, SEXP lower, SEXP log, SEXP wrap, SEXP lavm))   \
+  X(Ormat_C_qvm_exact, 7, (SEXP p, SEXP mu, SEXP kappa, SEXP table, SEXP lower, SEXP log, SEXP lavm))
 
 // X(name): the other exported symbols. R calls the first at load time; native callers find the
 // engine routine (engine_lavm.h) and bessel_i (bessel_i.h) by name.
