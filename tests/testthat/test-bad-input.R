@@ -10,8 +10,16 @@
 registered_calls <- getDLLRegisteredRoutines("Ormathic")$.Call
 routine_nargs <- vapply(registered_calls, function(r) as.integer(r$numParameters), 0L)
 names(routine_nargs) <- vapply(registered_calls, function(r) r$name, "")
+# The internal routines after the interface's rows have their kinds written out: their
+# parameters are recycled from length 1 ("rpar") and the exact ones take a table ("table").
+internal_kinds <- list(
+  Ormat_C_vm_table = c("kappa1", "switch"),
+  Ormat_C_pvm_exact = c("first", "rpar", "rpar", "table", "switch", "switch", "switch", "switch"),
+  Ormat_C_qvm_exact = c("first", "rpar", "rpar", "table", "switch", "switch", "switch")
+)
 argument_kinds <- function(routine, nargs) {
   if (routine == "C_bessel_i") return(c("bessel_x", "bessel_nu", "bessel_scaled"))
+  if (!is.null(internal_kinds[[routine]])) return(internal_kinds[[routine]])
   letter <- substr(sub("^Ormat_C_", "", routine), 1, 1)
   lead <- if (letter == "r") "count" else "first"
   if (grepl("^Ormat_C_[dpqr]pc_", routine)) return(c(lead, "par", if (letter != "r") "switch"))
@@ -31,6 +39,9 @@ valid_value <- function(kind, routine) {
   switch(kind,
     first = if (grepl("^Ormat_C_q", routine)) c(0.1, 0.5, 0.9) else c(-1, 0, 1),
     par = c(0.3, 0.3, 0.3),
+    rpar = 0.3,
+    kappa1 = 2,
+    table = vm_grid(2),
     switch = FALSE,
     count = n_ok,
     angles = angles_ok,
@@ -56,6 +67,21 @@ bad_counts <- list(
   huge_double = 1e10, fraction = 2.7, vector = c(2L, 5L), empty = integer(),
   string = "3", list = list(3L), null = NULL
 )
+# Tables with parts missing, of the wrong type, too short, or with a guide out of range.
+bad_tables <- local({
+  g <- vm_grid(2)
+  short_cdf <- g
+  short_cdf$node$cdf <- g$node$cdf[1:3]
+  wild_guide <- g
+  wild_guide$node$guide[5] <- 1e9
+  nan_guide <- g
+  nan_guide$node$guide[2] <- NaN
+  int_angle <- g
+  int_angle$angle <- seq_along(g$angle)
+  list(no_node = g[1:2], node_null = list(g$angle, g$logit, NULL), short_cdf = short_cdf,
+       wild_guide = wild_guide, nan_guide = nan_guide, int_angle = int_angle,
+       short_logit = list(g$angle, g$logit[1:5], g$node), node_chr = list(g$angle, g$logit, "x"))
+})
 bad_switches <- list(
   na = NA, na_integer = NA_integer_, two = c(TRUE, FALSE), empty = logical(), string = "yes",
   null = NULL, list = list(TRUE), number = 2.5, closure = function() 1
@@ -83,7 +109,14 @@ test_that("every registered routine has a kind for each of its arguments", {
 judge_call <- function(routine, kind, bad, args, what) {
   out <- call_outcome(routine, args)
   problems <- character()
-  if (out$kind == "value") {
+  if (out$kind == "value" && routine == "Ormat_C_vm_table") {
+    # a table: ascending angles and their logits, both doubles of one length
+    v <- out$value
+    if (!is.list(v) || !is.double(v$angle) || length(v$logit) != length(v$angle) ||
+        is.unsorted(v$angle, strictly = TRUE)) {
+      problems <- c(problems, paste(what, ": not a table"))
+    }
+  } else if (out$kind == "value") {
     len <- expected_length(routine, args)
     if (!is.double(out$value) || !is.null(attributes(out$value)) ||
         (!is.na(len) && length(out$value) != len)) {
@@ -91,8 +124,8 @@ judge_call <- function(routine, kind, bad, args, what) {
     }
   }
   # The guard refuses what is not a double vector, and a too short parameter or grid.
-  guarded <- kind %in% c("first", "par", "angles", "logits")
-  short <- (kind == "par" && length(bad) < n_ok) ||
+  guarded <- kind %in% c("first", "par", "rpar", "kappa1", "angles", "logits")
+  short <- (kind == "par" && length(bad) < n_ok) || (kind == "kappa1" && length(bad) < 1) ||
     (kind == "angles" && length(bad) < 1) ||
     (kind == "logits" && length(bad) < length(angles_ok))
   if (guarded && !is.double(bad) &&
@@ -102,6 +135,11 @@ judge_call <- function(routine, kind, bad, args, what) {
   if (is.double(bad) && short &&
       !(out$kind == "error" && grepl("must be a double vector of length >= ", out$message, fixed = TRUE))) {
     problems <- c(problems, paste(what, ": too short, not refused by the guard"))
+  }
+  # A recycled parameter holds one value or at least n.
+  if (kind == "rpar" && is.double(bad) && length(bad) != 1L && length(bad) < n_ok &&
+      !(out$kind == "error" && grepl("of length 1 or >= n", out$message, fixed = TRUE))) {
+    problems <- c(problems, paste(what, ": neither 1 nor n long, not refused by the guard"))
   }
   problems
 }
@@ -115,7 +153,8 @@ test_that("registered routines answer bad input with an R error or a well-formed
     problems <- character()
     for (i in seq_along(kinds)) {
       bad <- switch(kinds[i],
-        first = , par = , angles = , logits = c(not_double, odd_double),
+        first = , par = , rpar = , kappa1 = , angles = , logits = c(not_double, odd_double),
+        table = c(not_double, odd_double, bad_tables),
         count = bad_counts,
         switch = bad_switches,
         bessel_x = , bessel_nu = , bessel_scaled = c(not_double, odd_double, bad_switches)
@@ -242,11 +281,11 @@ test_that("every routine reads its vectors only up to their declared lengths", {
   angles <- seq(-pi, pi, length.out = n)
   logits <- seq(-30, 30, length.out = n)
   set.seed(5)
-  for (routine in setdiff(names(routine_args), "C_bessel_i")) {
+  for (routine in setdiff(names(routine_args), c("C_bessel_i", "Ormat_C_vm_table"))) {
     kinds <- routine_args[[routine]]
     args <- lapply(kinds, function(kind) switch(kind,
-      first = sample(spread(-4, 4)), par = sample(spread(0, 3)), switch = TRUE, count = n,
-      angles = angles, logits = logits))
+      first = sample(spread(-4, 4)), par = , rpar = sample(spread(0, 3)), switch = TRUE, count = n,
+      angles = angles, logits = logits, kappa1 = 3, table = vm_grid(3)))
     out <- call_outcome(routine, args)
     expect_identical(out$kind, "value", label = routine)
     expect_length(out$value, n)
