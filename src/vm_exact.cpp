@@ -95,6 +95,7 @@ constexpr double kV16 = 8.0;
 // Between neighbouring exact nodes log f changes by at most this much, so that a 4-point
 // Gauss-Legendre rule from a node is exact to rounding (error about 6e-10 * 0.1^8).
 constexpr double kNodeStep = 0.1;
+constexpr int kNodeStride = kVmNodeStride;
 
 struct Targets {
   double rel;
@@ -217,10 +218,9 @@ double lower_window(double x, double kappa, double log_i0e, const double* gx, co
   const double di = d / 2;
   double a = 0;
   const int panels = v <= kV16 ? 1 : 2;
-  const double pa[2][2] = {{0.0, 1.0}, {0.0, 0.25}};
   for (int p = 0; p < panels; ++p) {
-    double lo = panels == 1 ? pa[0][0] : (p == 0 ? 0.0 : 0.25);
-    double hi = panels == 1 ? pa[0][1] : (p == 0 ? 0.25 : 1.0);
+    const double lo = panels == 1 ? 0.0 : (p == 0 ? 0.0 : 0.25);
+    const double hi = panels == 1 ? 1.0 : (p == 0 ? 0.25 : 1.0);
     const double wdt = hi - lo;
     for (int j = 0; j < ng; ++j) {
       const double sh = std::sin(di * (lo + gx[j] * wdt));
@@ -249,42 +249,133 @@ double lower_free(double x, double kappa, double log_i0e, bool cheap, double* lr
   return lower_window(x, kappa, log_i0e, gx, gw, ng, lr);
 }
 
-// sin and cos of a small angle (|d| < 0.05) by their series, to below 1e-20 relative; libm's
-// beyond.
+// sin and cos of a small angle (|d| < 0.05, as every node interval guarantees) by their Taylor
+// polynomials (through d^9 and d^10: truncation below 3e-21 relative), with the coefficients as
+// constants so that no division is left; libm's beyond.
 inline void sincos_small(double d, double* s, double* c) {
+  constexpr double kS3 = -1.0 / 6, kS5 = 1.0 / 120, kS7 = -1.0 / 5040, kS9 = 1.0 / 362880;
+  constexpr double kC2 = -0.5, kC4 = 1.0 / 24, kC6 = -1.0 / 720, kC8 = 1.0 / 40320,
+                   kC10 = -1.0 / 3628800;
   if (std::fabs(d) < 0.05) {
     const double d2 = d * d;
-    *s = d * (1 - d2 / 6 * (1 - d2 / 20 * (1 - d2 / 42 * (1 - d2 / 72))));
-    *c = 1 - d2 / 2 * (1 - d2 / 12 * (1 - d2 / 30 * (1 - d2 / 56 * (1 - d2 / 90))));
+    *s = d + (d * d2) * (kS3 + d2 * (kS5 + d2 * (kS7 + d2 * kS9)));
+    *c = 1 + d2 * (kC2 + d2 * (kC4 + d2 * (kC6 + d2 * (kC8 + d2 * kC10))));
   } else {
     *s = std::sin(d);
     *c = std::cos(d);
   }
 }
 
-// The mass of the centred density over [a, a + h] by 4-point Gauss-Legendre, unnormalised
-// (times 2 pi I0e), given sin and cos of a / 2: sin((a + h u) / 2) by the addition theorem.
-inline double node_mass(double h, double sa, double ca, double kappa) {
+// The 4-point Gauss-Legendre nodes halved: the half-angle offsets of the points.
+constexpr double kGl4xHalf[4] = {kGl4x[0] * 0.5, kGl4x[1] * 0.5, kGl4x[2] * 0.5, kGl4x[3] * 0.5};
+
+// sin(d) and cos(d) - 1 of a small angle (|d| < 0.05), as sincos_small; libm's beyond.
+inline void sin_cosm1_small(double d, double* s, double* cm1) {
+  constexpr double kS3 = -1.0 / 6, kS5 = 1.0 / 120, kS7 = -1.0 / 5040, kS9 = 1.0 / 362880;
+  constexpr double kC2 = -0.5, kC4 = 1.0 / 24, kC6 = -1.0 / 720, kC8 = 1.0 / 40320,
+                   kC10 = -1.0 / 3628800;
+  if (std::fabs(d) < 0.05) {
+    const double d2 = d * d;
+    *s = d + (d * d2) * (kS3 + d2 * (kS5 + d2 * (kS7 + d2 * kS9)));
+    *cm1 = d2 * (kC2 + d2 * (kC4 + d2 * (kC6 + d2 * (kC8 + d2 * kC10))));
+  } else {
+    *s = std::sin(d);
+    *cm1 = -2 * std::sin(d / 2) * std::sin(d / 2);
+  }
+}
+
+// exp(x) for |x| <= 0.25 by its Taylor polynomial through x^12 (truncation below 3e-19
+// relative), libm's beyond: within a node interval log f changes by at most about 0.16.
+inline double exp_small(double x) {
+  if (std::fabs(x) <= 0.25) {
+    constexpr double k2 = 1.0 / 2, k3 = 1.0 / 6, k4 = 1.0 / 24, k5 = 1.0 / 120, k6 = 1.0 / 720,
+                     k7 = 1.0 / 5040, k8 = 1.0 / 40320, k9 = 1.0 / 362880, k10 = 1.0 / 3628800,
+                     k11 = 1.0 / 39916800, k12 = 1.0 / 479001600;
+    const double x2 = x * x;
+    // Estrin's scheme: pairs first, so the terms are formed side by side.
+    const double p01 = 1 + x;
+    const double p23 = k2 + k3 * x;
+    const double p45 = k4 + k5 * x;
+    const double p67 = k6 + k7 * x;
+    const double p89 = k8 + k9 * x;
+    const double p1011 = k10 + k11 * x;
+    const double x4 = x2 * x2;
+    const double q0 = p01 + x2 * p23;
+    const double q1 = p45 + x2 * p67;
+    const double q2 = p89 + x2 * (p1011 + x2 * k12);
+    return q0 + x4 * (q1 + x4 * q2);
+  }
+  return std::exp(x);
+}
+
+// The mass of the pinned density over [a, a + h] by 4-point Gauss-Legendre, given sin and cos
+// of a / 2 and the density at a: at each point f = f(a) exp(-2 kappa (s - s_a)(s + s_a)), with
+// s - s_a = s_a (cos d - 1) + c_a sin d by the addition theorem (d the half offset), so that no
+// point needs libm. Between neighbouring nodes log f changes by at most about 0.1 and the angle
+// by at most 0.1: the rule is exact to rounding.
+inline double node_mass(double h, double sa, double ca, double fa, double kappa) {
   const double m2k = kappa * (-2.0);
   double acc = 0;
   for (int j = 0; j < 4; ++j) {
-    double sd, cd;
-    sincos_small(h * kGl4x[j] * 0.5, &sd, &cd);
-    const double s = sa * cd + ca * sd;
-    acc += kGl4w[j] * std::exp((m2k * s) * s);
+    double sd, cm1;
+    sin_cosm1_small(h * kGl4xHalf[j], &sd, &cm1);
+    const double diff = sa * cm1 + ca * sd;
+    const double s = sa + diff;
+    acc += kGl4w[j] * exp_small((m2k * diff) * (s + sa));
   }
-  return h * acc;
+  return h * (fa * acc);
 }
 
-// The index of the last exact node at or below x (-1 below the first).
+// The index of the exact node below x (-1 below the first). Rounding may pick the neighbour
+// of the node whose interval holds x: the rule then integrates a little beyond its interval, as
+// accurately.
 inline int node_below(const VmNodes& nd, double x) {
-  int b = static_cast<int>((x + kPi) * (nd.nguide / kPi));
+  if (x < nd.first) return -1;
+  const double u = (x - nd.first) * nd.inv_step;
+  // (the comparisons also keep a table with a NaN or negative spacing inside its nodes)
+  if (!(u >= 0)) return 0;
+  int k = u < nd.n - 1 ? static_cast<int>(u) : nd.n - 1;
+  // A node reached by x itself is taken (at 0 the last, whose F is 1/2 exactly).
+  if (k + 1 < nd.n && nd.data[kNodeStride * (k + 1)] <= x) ++k;
+  return k;
+}
+
+// The index of the exact node whose F is at or below p (p >= F at the first node, p <= 1/2):
+// the guide's bucket, widened if p rounds across its edge, then bisection on F.
+inline int node_below_p(const VmNodes& nd, double p) {
+  int b = static_cast<int>(p * (2.0 * nd.nguide));
   b = std::min(std::max(b, 0), nd.nguide - 1);
   int lo = static_cast<int>(nd.guide[b]);
   int hi = static_cast<int>(nd.guide[b + 1]);
-  while (lo > 0 && nd.angle[lo - 1] > x) --lo;
-  while (hi < nd.n && nd.angle[hi] <= x) ++hi;
-  return static_cast<int>(std::upper_bound(nd.angle + lo, nd.angle + hi, x) - nd.angle) - 1;
+  const double* d = nd.data + 1;
+  while (lo > 0 && d[kNodeStride * (lo - 1)] > p) --lo;
+  while (hi < nd.n && d[kNodeStride * hi] <= p) ++hi;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (d[kNodeStride * mid] <= p) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return std::min(std::max(lo - 1, 0), nd.n - 2);
+}
+
+// F at x from the exact node k below it; with sx, the density at x and sin and cos of x / 2
+// (from the node's by the addition theorem) for the quantiles' steps.
+inline double from_node(const VmNodes& nd, int k, double x, double kappa, double* sx, double* cx,
+                        double* fx) {
+  const double* d = nd.data + kNodeStride * k;
+  const double h = x - d[0];
+  if (sx) {
+    double sd, cm1;
+    sin_cosm1_small(h * 0.5, &sd, &cm1);
+    const double diff = d[2] * cm1 + d[3] * sd;
+    *sx = d[2] + diff;
+    *cx = d[3] + (d[3] * cm1 - d[2] * sd);
+    *fx = d[4] * exp_small((kappa * (-2.0) * diff) * (*sx + d[2]));
+  }
+  return d[1] + node_mass(h, d[2], d[3], d[4], kappa);
 }
 
 }  // namespace
@@ -315,12 +406,13 @@ double vm_lower(double x, double kappa, double log_i0e, const VmTable* tab, bool
     const double l = kappa > 0 ? logdens(x, kappa, log_i0e) + log_ratio(x, kappa) : -kInf;
     return give_log ? l : std::exp(l);
   }
-  const double h = x - nd.angle[k];
-  // The unnormalised mass times exp(-log 2 pi - log I0e) and the table's pin.
-  const double mass = node_mass(h, nd.sin_half[k], nd.cos_half[k], kappa) *
-                      (std::exp(-kLog2Pi - log_i0e) * nd.scale);
-  const double f = nd.cdf[k] + mass;
+  const double f = from_node(nd, k, x, kappa, nullptr, nullptr, nullptr);
   return give_log ? std::log(f) : f;
+}
+
+void vm_nodes_index(VmNodes* nodes) {
+  nodes->first = nodes->data[0];
+  nodes->inv_step = 1 / (nodes->data[kNodeStride] - nodes->data[0]);
 }
 
 double vm_angle_diff(double theta, double mu) {
@@ -379,7 +471,20 @@ double solve_lower(double l, double kappa, double log_i0e, const VmTable* tab) {
   if (l >= -kLog2) return 0.0;
   const bool free = tab == nullptr || tab->nodes.n == 0 || kappa >= kVmBig;
   double y;
-  if (!free) {
+  if (!free && l >= std::log(tab->nodes.data[1])) {
+    // From the node below: the mass eps = (p - F_k) / f_k inverts the series
+    // eps = h + a2 h^2 + a3 h^3 + ... (a2 = g' / 2, a3 = (g'^2 + g'') / 6) to third order, within
+    // about 1e-5 of the answer in log F, as the table's quantile would be.
+    const VmNodes& nd = tab->nodes;
+    const double p = std::exp(l);
+    const double* d = nd.data + kNodeStride * node_below_p(nd, p);
+    const double eps = (p - d[1]) / d[4];
+    const double sc2 = d[2] * d[3];
+    const double a2 = -kappa * sc2;  // g' / 2 = -kappa sin(a) / 2
+    const double g2 = -kappa * ((d[3] - d[2]) * (d[3] + d[2]));
+    const double a3 = (4 * a2 * a2 + g2) / 6;
+    y = d[0] + eps * (1 - a2 * eps + (2 * a2 * a2 - a3) * (eps * eps));
+  } else if (!free) {
     y = table_start(*tab, l);
   } else if (l < -700) {
     // far out, log F is about -2 kappa sin(y / 2)^2
@@ -399,16 +504,30 @@ double solve_lower(double l, double kappa, double log_i0e, const VmTable* tab) {
   for (int it = 0; it < 20; ++it) {
     if (cheap && it >= 8) cheap = false;
     double lf, ratio;
+    double sin_y = kNaN;
+    double cos_y = kNaN;
     if (free) {
       double lr;
       lf = lower_free(y, kappa, log_i0e, cheap, &lr);
       ratio = std::exp(lr);
     } else {
-      lf = vm_lower(y, kappa, log_i0e, tab, true);
-      // F / f; far out, where log F and log f are huge and their difference would be rounding,
-      // from the tail integral directly.
-      ratio = lf < -700 && kappa > 0 ? std::exp(log_ratio(y, kappa))
-                                     : std::exp(lf - logdens(y, kappa, log_i0e));
+      const int k = node_below(tab->nodes, y);
+      if (k >= 0) {
+        // F and f from the node: sin(y / 2) by the addition theorem, as the density's own
+        // sin((y - mu) / 2) would give it to rounding.
+        double sy, cy, f;
+        const double F = from_node(tab->nodes, k, y, kappa, &sy, &cy, &f);
+        lf = std::log(F);
+        ratio = F / f;
+        sin_y = 2 * sy * cy;
+        cos_y = (cy - sy) * (cy + sy);
+      } else {
+        lf = vm_lower(y, kappa, log_i0e, tab, true);
+        // F / f; far out, where log F and log f are huge and their difference would be
+        // rounding, from the tail integral directly.
+        ratio = lf < -700 && kappa > 0 ? std::exp(log_ratio(y, kappa))
+                                       : std::exp(lf - logdens(y, kappa, log_i0e));
+      }
     }
     // A step of the inverse function's Taylor series to third order in h = log F - l, with
     // rho = h' = f / F, A = h'' / h' = g' - rho, h''' / h' = A^2 + g'' - rho A, g' = -kappa sin y
@@ -416,10 +535,14 @@ double solve_lower(double l, double kappa, double log_i0e, const VmTable* tab) {
     const double r = lf - l;
     const double d = r * ratio;
     const double rho = 1 / ratio;
-    const double A = -kappa * std::sin(y) - rho;
+    if (std::isnan(sin_y)) {
+      sin_y = std::sin(y);
+      cos_y = std::cos(y);
+    }
+    const double A = -kappa * sin_y - rho;
     // (formed from the dimensionless A d: A^2 alone overflows for kappa near the largest double)
     const double Ad = A * d;
-    double step = d * (1 + Ad / 2 + (2 * Ad * Ad + ((kappa * std::cos(y)) * d) * d + (rho * d) * Ad) / 6);
+    double step = d * (1 + Ad / 2 + (2 * Ad * Ad + ((kappa * cos_y) * d) * d + (rho * d) * Ad) / 6);
     // Within 1/2 of -pi a Newton step on log(y + pi), on which log F is nearly linear there.
     const double t = (y + kPi) + kPiLo;
     const bool near = t < 0.5;
@@ -580,6 +703,7 @@ struct Half {
   double* log_cdf;
   double* g;
   int n;
+  double exact_from;  // where the pilot's F first reaches e^-229: exact nodes start there
 };
 
 // Lower-half nodes with log F there (Simpson's rule after the chord transform, pinned to
@@ -626,6 +750,9 @@ Half build_half(double kappa, double log_i0e, double start, double log_f_start, 
   double* lf = sc.take(np);
   log_cumsum(log_f_start, lm, np - 1, lf);
   const double pin = lf[np - 1] - (-kLog2);
+  double exact_from = 0.0;
+  for (int i = np - 1; i >= 0 && lf[i] - pin >= kVmDeep + 1; --i) exact_from = pilot[i];
+  if (lf[0] - pin >= kVmDeep + 1) exact_from = start;
   double* cum = sc.take(np);
   double* xp = sc.take(np);
   double* lxv = sc.take(np);
@@ -680,6 +807,7 @@ Half build_half(double kappa, double log_i0e, double start, double log_f_start, 
   Half out;
   out.angle = nodes;
   out.n = nn;
+  out.exact_from = exact_from;
   out.g = sc.take(nn);
   for (int i = 0; i < nn; ++i) out.g[i] = logdens(nodes[i], kappa, log_i0e);
   out.log_cdf = sc.take(nn);
@@ -704,7 +832,6 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
     g.angle[0] = -kPi;
     g.angle[g.m - 1] = kPi;
     g.n = 0;
-    g.nguide = 0;
     return g;
   }
   const Targets tg = fine ? kFine : kDefault;
@@ -740,85 +867,107 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
   const double* a = half.angle;
   const double* g = half.g;
 
-  // Simpson's cumulative over the whole half: the table's logits below the first exact node,
-  // and the choice of that node.
-  double* lm = sc.take(nn);
-  for (int i = 0; i + 1 < nn; ++i) {
-    lm[i] = chord_log_mass(a[i], a[i + 1], g[i], g[i + 1], kappa, li, kSimpX, kSimpW, 1, kSimpEnds);
-  }
   double* lf = half.log_cdf;
-  log_cumsum(log_f_start, lm, nn - 1, lf);
-  const double pin = lf[nn - 1] + kLog2;
-  for (int i = 0; i < nn; ++i) lf[i] = std::min(lf[i] - pin, -kLog2);
-
+  // Exact nodes from the first table node with F above about e^-229 (below, the tail integral
+  // serves): the table's intervals cut until log f changes by at most kNodeStep and the angle
+  // by at most 0.1 across each. Below them, and for kappa >= kVmBig throughout, the table's log F
+  // comes from Simpson's rule.
+  int j0 = nn - 1;
   if (kappa < kVmBig) {
-    // Exact nodes from the first table node with F >= e^-230 (below it the tail integral serves):
-    // the table's intervals cut until log f changes by at most kNodeStep across each.
-    int j0 = 0;
-    while (j0 < nn - 1 && lf[j0] < kVmDeep) ++j0;
-    int total = 1;
-    for (int i = j0; i + 1 < nn; ++i) {
-      total += std::max(1, static_cast<int>(std::ceil(std::fabs(g[i + 1] - g[i]) / kNodeStep)));
+    j0 = 0;
+    while (j0 < nn - 1 && a[j0] < half.exact_from) ++j0;
+  }
+  if (j0 > 0) {
+    double* lm = sc.take(j0);
+    for (int i = 0; i < j0; ++i) {
+      lm[i] = chord_log_mass(a[i], a[i + 1], g[i], g[i + 1], kappa, li, kSimpX, kSimpW, 1, kSimpEnds);
     }
-    double* na = sc.take(total);
-    double* ns = sc.take(total);
-    double* nc = sc.take(total);
-    double* ncdf = sc.take(total);
-    double* nlc = sc.take(total);
-    int* from_table = reinterpret_cast<int*>(sc.take(nn));  // exact index of table node i
-    int k = 0;
-    for (int i = j0; i + 1 < nn; ++i) {
-      const int cuts = std::max(1, static_cast<int>(std::ceil(std::fabs(g[i + 1] - g[i]) / kNodeStep)));
-      from_table[i] = k;
-      for (int c = 0; c < cuts; ++c) na[k++] = a[i] + (static_cast<double>(c) / cuts) * (a[i + 1] - a[i]);
-    }
-    from_table[nn - 1] = k;
-    na[k++] = a[nn - 1];
+    log_cumsum(log_f_start, lm, j0, lf);
+  } else {
+    lf[0] = log_f_start;
+  }
+  if (j0 == nn - 1) {
+    const double pin = lf[nn - 1] + kLog2;
+    for (int i = 0; i < nn; ++i) lf[i] = std::min(lf[i] - pin, -kLog2);
+  } else {
+    // Equally spaced nodes from the table's node j0 to 0, spaced so that log f changes by at
+    // most kNodeStep (|g'| = kappa |sin| at most kappa sin of the widest angle) and the angle by
+    // at most 0.1 between neighbours.
+    const double a0 = a[j0];
+    const double smax = a0 <= -kPi / 2 ? 1.0 : std::sin(-a0);
+    const double want = std::min(0.1, kNodeStep / (kappa * smax));
+    const int steps = std::max(1, static_cast<int>(std::ceil(-a0 / want)));
+    const double step = -a0 / steps;
+    const int total = steps + 1;
+    double* nd = sc.take(kNodeStride * static_cast<std::size_t>(total));
+    // sin and cos of the half angles: libm's at anchors 0.1 apart, the addition theorem between.
+    const int every = std::max(1, static_cast<int>(0.1 / step));
+    double sa = 0, ca = 1, ta = 0;
     for (int i = 0; i < total; ++i) {
-      ns[i] = std::sin(na[i] * 0.5);
-      nc[i] = std::cos(na[i] * 0.5);
+      double* p = nd + kNodeStride * i;
+      const double t = i == steps ? 0.0 : (i == 0 ? a0 : a0 + i * step);
+      if (i % every == 0) {
+        ta = t;
+        sa = std::sin(t * 0.5);
+        ca = std::cos(t * 0.5);
+        p[2] = sa;
+        p[3] = ca;
+      } else {
+        double sd, cm1;
+        sin_cosm1_small((t - ta) * 0.5, &sd, &cm1);
+        p[2] = sa + (sa * cm1 + ca * sd);
+        p[3] = ca + (ca * cm1 - sa * sd);
+      }
+      p[0] = t;
+      p[4] = std::exp((((kappa * (-2.0)) * p[2]) * p[2] - kLog2Pi) - li);
     }
-    // F at the first exact node: the sliver's mass at -pi, the tail integral deeper in.
+    // F at the first node: the sliver's mass at -pi, the tail integral deeper in.
     double F = j0 == 0 ? std::exp(log_f_start)
-                       : std::exp(logdens(na[0], kappa, li) + log_ratio(na[0], kappa));
-    // Masses are added with Neumaier's compensation: some 10^4 positive terms.
-    const double norm = std::exp(-kLog2Pi - li);
+                       : std::exp(logdens(nd[0], kappa, li) + log_ratio(nd[0], kappa));
+    // Some 10^3 to 10^4 positive masses, added with Neumaier's compensation.
     double comp = 0;
-    ncdf[0] = F;
+    nd[1] = F;
     for (int i = 0; i + 1 < total; ++i) {
-      const double m = node_mass(na[i + 1] - na[i], ns[i], nc[i], kappa) * norm;
+      const double* p = nd + kNodeStride * i;
+      const double m = node_mass(p[kNodeStride] - p[0], p[2], p[3], p[4], kappa);
       const double t = F + m;
       comp += std::fabs(F) >= std::fabs(m) ? (F - t) + m : (m - t) + F;
       F = t;
-      ncdf[i + 1] = F + comp;
+      nd[kNodeStride * (i + 1) + 1] = F + comp;
     }
     // The density's normalisation is pinned by F(0) = 1/2.
-    const double scale = 0.5 / ncdf[total - 1];
+    const double scale = 0.5 / nd[kNodeStride * (total - 1) + 1];
     for (int i = 0; i < total; ++i) {
-      ncdf[i] = std::min(ncdf[i] * scale, 0.5);
-      nlc[i] = std::log(ncdf[i]);
+      double* p = nd + kNodeStride * i;
+      p[1] = std::min(p[1] * scale, 0.5);
+      p[4] *= scale;
     }
-    // The table's log F from the exact nodes where they exist; below, Simpson's values moved to
-    // meet them.
-    const double join = nlc[from_table[j0]] - lf[j0];
+    nd[kNodeStride * (total - 1) + 1] = 0.5;
+    // The table's log F from the exact nodes; below them Simpson's values moved to meet them.
+    VmNodes nodes;
+    nodes.data = nd;
+    nodes.n = total;
+    vm_nodes_index(&nodes);
+    const double simpson_j0 = lf[j0];
+    lf[j0] = std::log(nd[1]);
+    for (int i = j0 + 1; i < nn - 1; ++i) {
+      lf[i] = std::min(std::log(from_node(nodes, node_below(nodes, a[i]), a[i], kappa, nullptr, nullptr, nullptr)), -kLog2);
+    }
+    lf[nn - 1] = -kLog2;
+    const double join = lf[j0] - simpson_j0;
     for (int i = 0; i < j0; ++i) lf[i] = std::min(lf[i] + join, -kLog2);
-    for (int i = j0; i < nn; ++i) lf[i] = nlc[from_table[i]];
-    const int ng = total;
-    double* guide = sc.take(ng + 1);
-    int p = 0;
+    const int ng = 2 * total;
+    double* guide = sc.take(static_cast<std::size_t>(ng) + 1);
+    int q = 0;
     for (int b = 0; b <= ng; ++b) {
-      const double edge = -kPi + b * (kPi / ng);
-      while (p < total && na[p] < edge) ++p;
-      guide[b] = p;
+      const double edge = b / (2.0 * ng);
+      while (q < total && nd[kNodeStride * q + 1] < edge) ++q;
+      guide[b] = q;
     }
-    out.node_angle = na;
-    out.node_log_cdf = nlc;
-    out.node_cdf = ncdf;
-    out.node_sin = ns;
-    out.node_cos = nc;
+    out.node_data = nd;
     out.guide = guide;
-    out.n = total;
     out.nguide = ng;
+    out.n = total;
     out.shift = -std::log(scale);
   }
 

@@ -33,19 +33,21 @@ struct Scratch {
   double* take(std::size_t n) const { return get(ctx, n); }
 };
 
-// The exact nodes of one table (lower half, ascending up to 0), read by the p and q kernels.
-// Below angle[0] the tail integral serves. `guide` has nguide + 1 entries: bucket b of
-// [-pi, 0] (width pi / nguide) holds nodes guide[b] .. guide[b + 1] - 1 at most, so the node
-// below x is found by a short search inside its bucket.
+// The exact nodes of one table: n equally spaced angles from the first (where F is about
+// e^-229, or -pi) to 0, read by the p and q kernels. Node i is data[5 i .. 5 i + 4] = angle, F
+// there, sin and cos of half the angle, the density there (F and f normalised so that
+// F(0) = 1/2), read together; the node below x is found by one division. Below the first node
+// the tail integral serves.
+constexpr int kVmNodeStride = 5;
+// The quantiles find their node through `guide` (nguide + 1 indices as doubles): bucket b of
+// probabilities [b, b + 1) / (2 nguide) holds the nodes guide[b] .. guide[b + 1] - 1 by F.
 struct VmNodes {
-  const double* angle = nullptr;
-  const double* cdf = nullptr;      // F at the node, normalised so that F(0) = 1/2
-  const double* sin_half = nullptr; // sin(angle / 2)
-  const double* cos_half = nullptr; // cos(angle / 2)
-  const double* guide = nullptr;    // indices as doubles
-  int n = 0;
+  const double* data = nullptr;
+  const double* guide = nullptr;
+  int n = 0;               // number of nodes (>= 2 when any)
   int nguide = 0;
-  double scale = 1.0;               // exp(-shift): the density's normalisation pinned to F(0) = 1/2
+  double first = 0.0;      // data[0]
+  double inv_step = 0.0;   // 1 / (data[5] - data[0])
 };
 
 // The interpolation table of one concentration (the full circle) and its exact nodes.
@@ -56,16 +58,15 @@ struct VmTable {
   VmNodes nodes;  // n = 0 where no exact nodes are kept (kappa >= kVmBig)
 };
 
+// Sets nodes.first and nodes.inv_step from nodes.data (n >= 2).
+void vm_nodes_index(VmNodes* nodes);
+
 // What the builder returns: the table's arrays (in scratch memory) and its exact nodes.
 struct VmTableBuilt {
   double* angle = nullptr;
   double* logit = nullptr;
   int m = 0;
-  double* node_angle = nullptr;
-  double* node_log_cdf = nullptr;
-  double* node_cdf = nullptr;
-  double* node_sin = nullptr;
-  double* node_cos = nullptr;
+  double* node_data = nullptr;  // kVmNodeStride n doubles, as VmNodes::data
   double* guide = nullptr;
   int n = 0;
   int nguide = 0;

@@ -36,8 +36,8 @@ const double* table_part(SEXP list, int i, R_xlen_t need) {
 }
 
 // The table argument: NULL (no table), or list(angle, logit, node) as Ormat_C_vm_table builds
-// it, node NULL or list(angle, log_cdf, cdf, sin_half, cos_half, guide, shift). Everything the
-// kernels index is checked here, so a malformed table is an error, never a stray read.
+// it, node NULL or list(nodes = 5 x n matrix, guide, shift). Everything the kernels index is
+// checked here, so a malformed table is an error, never a stray read.
 bool read_table(SEXP table, VmTable* tab) {
   if (Rf_isNull(table)) return false;
   if (TYPEOF(table) != VECSXP || XLENGTH(table) < 3) Rf_error("'table' is not a table of vm_grid()");
@@ -51,19 +51,19 @@ bool read_table(SEXP table, VmTable* tab) {
   tab->m = static_cast<int>(m);
   SEXP node = VECTOR_ELT(table, 2);
   if (Rf_isNull(node)) return true;
-  if (TYPEOF(node) != VECSXP || XLENGTH(node) < 7) Rf_error("'table' is not a table of vm_grid()");
-  SEXP na = VECTOR_ELT(node, 0);
-  if (TYPEOF(na) != REALSXP || XLENGTH(na) < 1 || XLENGTH(na) > INT_MAX - 1) {
+  if (TYPEOF(node) != VECSXP || XLENGTH(node) < 1) Rf_error("'table' is not a table of vm_grid()");
+  SEXP data = VECTOR_ELT(node, 0);
+  if (TYPEOF(data) != REALSXP || XLENGTH(data) < kVmNodeStride ||
+      XLENGTH(data) / kVmNodeStride > INT_MAX - 1) {
     Rf_error("'table' is not a table of vm_grid()");
   }
-  const R_xlen_t n = XLENGTH(na);
+  const R_xlen_t n = XLENGTH(data) / kVmNodeStride;
   VmNodes& nd = tab->nodes;
-  nd.angle = REAL(na);
-  nd.cdf = table_part(node, 2, n);
-  nd.sin_half = table_part(node, 3, n);
-  nd.cos_half = table_part(node, 4, n);
-  SEXP guide = VECTOR_ELT(node, 5);
-  if (TYPEOF(guide) != REALSXP || XLENGTH(guide) < 2) Rf_error("'table' is not a table of vm_grid()");
+  nd.data = REAL(data);
+  SEXP guide = XLENGTH(node) >= 2 ? VECTOR_ELT(node, 1) : R_NilValue;
+  if (TYPEOF(guide) != REALSXP || XLENGTH(guide) < 2 || XLENGTH(guide) - 1 > INT_MAX) {
+    Rf_error("'table' is not a table of vm_grid()");
+  }
   const R_xlen_t ng = XLENGTH(guide) - 1;
   nd.guide = REAL(guide);
   double prev = 0;
@@ -73,8 +73,8 @@ bool read_table(SEXP table, VmTable* tab) {
     prev = g;
   }
   nd.nguide = static_cast<int>(ng);
-  nd.scale = std::exp(-table_part(node, 6, 1)[0]);
-  nd.n = static_cast<int>(n);
+  nd.n = n >= 2 ? static_cast<int>(n) : 0;
+  if (nd.n > 0) vm_nodes_index(&nd);
   return true;
 }
 
@@ -102,20 +102,28 @@ extern "C" SEXP Ormat_C_vm_table(SEXP kappa, SEXP fine) {
   SET_VECTOR_ELT(out, 0, real_vector(t.angle, t.m));
   SET_VECTOR_ELT(out, 1, real_vector(t.logit, t.m));
   if (t.n > 0) {
-    SEXP node = Rf_protect(Rf_allocVector(VECSXP, 7));
-    SEXP nn = Rf_protect(Rf_allocVector(STRSXP, 7));
-    const char* labels[7] = {"angle", "log_cdf", "cdf", "sin_half", "cos_half", "guide", "shift"};
-    for (int i = 0; i < 7; ++i) SET_STRING_ELT(nn, i, Rf_mkChar(labels[i]));
+    SEXP node = Rf_protect(Rf_allocVector(VECSXP, 3));
+    SEXP nn = Rf_protect(Rf_allocVector(STRSXP, 3));
+    SET_STRING_ELT(nn, 0, Rf_mkChar("nodes"));
+    SET_STRING_ELT(nn, 1, Rf_mkChar("guide"));
+    SET_STRING_ELT(nn, 2, Rf_mkChar("shift"));
     Rf_setAttrib(node, R_NamesSymbol, nn);
-    SET_VECTOR_ELT(node, 0, real_vector(t.node_angle, t.n));
-    SET_VECTOR_ELT(node, 1, real_vector(t.node_log_cdf, t.n));
-    SET_VECTOR_ELT(node, 2, real_vector(t.node_cdf, t.n));
-    SET_VECTOR_ELT(node, 3, real_vector(t.node_sin, t.n));
-    SET_VECTOR_ELT(node, 4, real_vector(t.node_cos, t.n));
-    SET_VECTOR_ELT(node, 5, real_vector(t.guide, t.nguide + 1));
-    SET_VECTOR_ELT(node, 6, Rf_ScalarReal(t.shift));
+    SEXP data = real_vector(t.node_data, kVmNodeStride * static_cast<R_xlen_t>(t.n));
+    SET_VECTOR_ELT(node, 0, data);
+    SEXP dim = Rf_protect(Rf_allocVector(INTSXP, 2));
+    INTEGER(dim)[0] = kVmNodeStride;
+    INTEGER(dim)[1] = t.n;
+    Rf_setAttrib(data, R_DimSymbol, dim);
+    SEXP rows = Rf_protect(Rf_allocVector(STRSXP, kVmNodeStride));
+    const char* labels[kVmNodeStride] = {"angle", "cdf", "sin_half", "cos_half", "density"};
+    for (int i = 0; i < kVmNodeStride; ++i) SET_STRING_ELT(rows, i, Rf_mkChar(labels[i]));
+    SEXP dimnames = Rf_protect(Rf_allocVector(VECSXP, 2));
+    SET_VECTOR_ELT(dimnames, 0, rows);
+    Rf_setAttrib(data, R_DimNamesSymbol, dimnames);
+    SET_VECTOR_ELT(node, 1, real_vector(t.guide, t.nguide + 1));
+    SET_VECTOR_ELT(node, 2, Rf_ScalarReal(t.shift));
     SET_VECTOR_ELT(out, 2, node);
-    Rf_unprotect(2);
+    Rf_unprotect(5);
   }
   Rf_unprotect(2);
   return out;
