@@ -326,6 +326,23 @@ inline double node_mass(double h, double sa, double ca, double fa, double kappa)
   return h * (fa * acc);
 }
 
+// node_mass by 3-point Gauss-Legendre (5e-7 (0.1)^6 relative): for the table's logits, which
+// need some ten digits, not all.
+inline double node_mass3(double h, double sa, double ca, double fa, double kappa) {
+  constexpr double kX[3] = {0.11270166537925831, 0.5, 0.88729833462074169};
+  constexpr double kW[3] = {0.27777777777777778, 0.44444444444444444, 0.27777777777777778};
+  const double m2k = kappa * (-2.0);
+  double acc = 0;
+  for (int j = 0; j < 3; ++j) {
+    double sd, cm1;
+    sin_cosm1_small(h * (kX[j] * 0.5), &sd, &cm1);
+    const double diff = sa * cm1 + ca * sd;
+    const double s = sa + diff;
+    acc += kW[j] * exp_small((m2k * diff) * (s + sa));
+  }
+  return h * (fa * acc);
+}
+
 // The index of the exact node below x (-1 below the first). Rounding may pick the neighbour
 // of the node whose interval holds x: the rule then integrates a little beyond its interval, as
 // accurately.
@@ -745,7 +762,8 @@ Half build_half(double kappa, double log_i0e, double start, double log_f_start, 
   for (int i = 0; i < np; ++i) gp[i] = logdens(pilot[i], kappa, log_i0e);
   double* lm = sc.take(np);
   for (int i = 0; i + 1 < np; ++i) {
-    lm[i] = chord_log_mass(pilot[i], pilot[i + 1], gp[i], gp[i + 1], kappa, log_i0e, kGl8x, kGl8w, 8, 0.0);
+    // (4 points: the pilot's F places nodes, it needs a few digits only)
+    lm[i] = chord_log_mass(pilot[i], pilot[i + 1], gp[i], gp[i + 1], kappa, log_i0e, kGl4x, kGl4w, 4, 0.0);
   }
   double* lf = sc.take(np);
   log_cumsum(log_f_start, lm, np - 1, lf);
@@ -808,8 +826,7 @@ Half build_half(double kappa, double log_i0e, double start, double log_f_start, 
   out.angle = nodes;
   out.n = nn;
   out.exact_from = exact_from;
-  out.g = sc.take(nn);
-  for (int i = 0; i < nn; ++i) out.g[i] = logdens(nodes[i], kappa, log_i0e);
+  out.g = nullptr;  // filled by the caller where Simpson's rule needs it
   out.log_cdf = sc.take(nn);
   return out;
 }
@@ -865,7 +882,7 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
   Half half = build_half(kappa, li, start, log_f_start, tg, sc);
   const int nn = half.n;
   const double* a = half.angle;
-  const double* g = half.g;
+  double* g = sc.take(nn);
 
   double* lf = half.log_cdf;
   // Exact nodes from the first table node with F above about e^-229 (below, the tail integral
@@ -877,6 +894,7 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
     j0 = 0;
     while (j0 < nn - 1 && a[j0] < half.exact_from) ++j0;
   }
+  for (int i = 0; i <= j0; ++i) g[i] = logdens(a[i], kappa, li);
   if (j0 > 0) {
     double* lm = sc.take(j0);
     for (int i = 0; i < j0; ++i) {
@@ -951,7 +969,9 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
     const double simpson_j0 = lf[j0];
     lf[j0] = std::log(nd[1]);
     for (int i = j0 + 1; i < nn - 1; ++i) {
-      lf[i] = std::min(std::log(from_node(nodes, node_below(nodes, a[i]), a[i], kappa, nullptr, nullptr, nullptr)), -kLog2);
+      const double* p = nd + kNodeStride * node_below(nodes, a[i]);
+      const double F3 = p[1] + node_mass3(a[i] - p[0], p[2], p[3], p[4], kappa);
+      lf[i] = std::min(std::log(F3), -kLog2);
     }
     lf[nn - 1] = -kLog2;
     const double join = lf[j0] - simpson_j0;
