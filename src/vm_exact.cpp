@@ -471,10 +471,8 @@ double centred_cdf(double d, double kappa, double log_i0e, const VmTable* tab, b
   return r;
 }
 
-// The table's angle at log probability l (l <= log 1/2): its compiled quantile while exp(l)
-// keeps its digits, the logits read as log probabilities below.
+// The table's angle at log probability l (-700 <= l <= log 1/2), as its compiled quantile.
 double table_start(const VmTable& tab, double l) {
-  if (l < -700) return grid_interp(l, tab.logit, tab.angle, tab.m);
   const double p = std::exp(l);
   const double z = std::log(p / (1 - p));
   return grid_interp(clamp_logit(z, tab.logit[0], tab.logit[tab.m - 1]), tab.logit, tab.angle, tab.m);
@@ -501,7 +499,7 @@ double solve_lower(double l, double kappa, double log_i0e, const VmTable* tab) {
     const double g2 = -kappa * ((d[3] - d[2]) * (d[3] + d[2]));
     const double a3 = (4 * a2 * a2 + g2) / 6;
     y = d[0] + eps * (1 - a2 * eps + (2 * a2 * a2 - a3) * (eps * eps));
-  } else if (!free) {
+  } else if (!free && l >= -700) {
     y = table_start(*tab, l);
   } else if (l < -700) {
     // far out, log F is about -2 kappa sin(y / 2)^2

@@ -28,14 +28,15 @@ for (kappa in c(2, 100)) {
   time_and_record("exact", case, "plavm() exact", ne, function() plavm(theta_e, 0.3, kappa))
   time_and_record("exact", case, "qlavm() exact", ne, function() qlavm(p_e, 0.3, kappa))
 }
-# A fresh kappa per build: the compiled builder alone, and vm_grid() on an empty cache.
+# A fresh kappa per build (the builder alone, as a table missing from the cache costs).
 nb_tab <- if (quick) 20L else 200L
+build <- fun(".grid_build")
 for (kappa in c(2, 100, 1e4)) {
   ks <- kappa * (1 + runif(nb_tab) * 1e-6)
   i <- 0L
   time_and_record("table", sprintf("kappa=%g", kappa), "build, fresh kappa", 1, function() {
     i <<- i %% nb_tab + 1L
-    .Call("Ormat_C_vm_table", ks[i], FALSE, PACKAGE = "Ormathic")
+    build(ks[i])
   })
 }
 if (standalone) {
