@@ -109,11 +109,12 @@
 #'
 #' The interpolated values are what the distribution functions return with `exact = FALSE`;
 #' by default they return exact values anchored on the table: its element `node` holds
-#' lower-half nodes (from the probability \eqn{10^{-100}}{1e-100} up to the mode, spaced so that
-#' the log density changes by at most 0.1 between neighbours) with the probabilities there to
-#' the last digits, from which [pvm()] integrates to the angle asked for (`angle`, `log_cdf`,
-#' `cdf`, the sines and cosines of the half angles, a guide of indices for the search and the
-#' normalising `shift`).
+#' equally spaced lower-half nodes (from the probability \eqn{10^{-100}}{1e-100}, or from
+#' \eqn{-\pi}, up to the mode, so close that the log density changes by at most 0.1 between
+#' neighbours) with the probabilities there to the last digits, from which [pvm()] integrates
+#' to the angle asked for: `nodes`, a matrix with the rows `angle`, `cdf`, `sin_half`,
+#' `cos_half` (of half the angle) and `density`; `guide`, indices by probability for the
+#' quantiles; and the normalising `shift`.
 #'
 #' For `kappa` above \eqn{10^{300}} the table is that of \eqn{10^{300}} with its angles mapped
 #' so that \eqn{\sqrt\kappa\sin(\theta/2)}{sqrt(kappa) sin(theta/2)} is kept (the law is a

@@ -190,9 +190,10 @@
 #' upper-tail probabilities keep their relative accuracy.
 #'
 #' `kappa` may be a vector; elements with equal `kappa` share one table. With more than four
-#' distinct values the exact functions build no tables: each element is integrated over a
-#' window scaled to its own law (16 to 32 density evaluations, one to two microseconds per
-#' probability, about twice that per quantile), to the same accuracy. With a single `kappa`,
+#' distinct values in a chunk of 4096 elements the exact functions build no tables: each
+#' element is integrated over a window scaled to its own law (16 to 32 density evaluations,
+#' some hundreds of nanoseconds per probability, about one and a half times that per quantile),
+#' to the same accuracy, in memory bounded by the chunk. With a single `kappa`,
 #' `rvm` draws with the compiled generator reading the table; with a vector it inverts
 #' `runif(n)`, one uniform per value in index order: with the table's quantiles for a few
 #' distinct `kappa` (the values the compiled generator would give), with the exact quantiles of

@@ -81,6 +81,9 @@ for (kappa in c(2, 100)) {
 ## Vector kappa ------------------------------------------------------------------------------
 source(file.path("bench", "R", "speed_vec.R"))
 
+## Exact p and q beside the density's .Call; table builds -------------------------------------
+source(file.path("bench", "R", "speed_exact.R"))
+
 ## Bessel I -----------------------------------------------------------------------------------
 message("bessel_i")
 bessel_points <- function() {

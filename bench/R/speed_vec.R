@@ -3,7 +3,7 @@
 # run alone (Rscript bench/R/speed_vec.R from the repository root) it writes
 # bench/out/speed_vec.tsv and prints the ratios.
 #
-# Goals: 1e4 elements with 1e4 distinct kappa within 5x of 1e4 elements with one kappa, for pvm,
+# Goals: 1e4 elements with 1e4 distinct kappa within 3x of 1e4 elements with one kappa, for pvm,
 # qvm and rvm; rvm(4000, 0, kappa) over 4000 distinct kappa (as for posterior draws) <= 50 ms
 # per call. One kappa is timed two ways: a fresh value per call (its table is built in the
 # call, as on a first call) and the same value throughout (its table cached: the routines
