@@ -175,6 +175,20 @@ double lower_big(double x, double kappa, double log_i0e, double* lr) {
   return l;
 }
 
+// sin(x) for |x| <= pi / 2 by its Taylor polynomial through x^23 (truncation below 2e-18
+// relative), in x^2 by Horner's rule: the table-free path's many sines of such arguments, at a
+// fraction of libm's cost.
+inline double sin_half_turn(double x) {
+  constexpr double c[11] = {-1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880, -1.0 / 39916800,
+                            1.0 / 6227020800, -1.0 / 1307674368000, 1.0 / 355687428096000,
+                            -1.0 / 121645100408832000, 1.0 / 51090942171709440000.0,
+                            -1.0 / 25852016738884976640000.0};
+  const double x2 = x * x;
+  double p = c[10];
+  for (int k = 9; k >= 0; --k) p = c[k] + x2 * p;
+  return x + (x * x2) * p;
+}
+
 // log F = log(1/2 - G) near the mode: G by Gauss-Legendre on [x, 0] relative to f(0).
 double lower_mode(double x, double kappa, double log_i0e, const double* gx, const double* gw,
                   int ng, double* lr) {
@@ -182,7 +196,7 @@ double lower_mode(double x, double kappa, double log_i0e, const double* gx, cons
   const double k2 = -2 * kappa;
   double acc = 0;
   for (int j = 0; j < ng; ++j) {
-    const double s = std::sin(x * (gx[j] / 2));
+    const double s = sin_half_turn(x * (gx[j] / 2));
     acc += gw[j] * std::exp((k2 * s) * s);
   }
   const double lf = std::log(0.5 - std::exp(g0) * (-x) * acc);
@@ -223,7 +237,7 @@ double lower_window(double x, double kappa, double log_i0e, const double* gx, co
     const double hi = panels == 1 ? 1.0 : (p == 0 ? 0.25 : 1.0);
     const double wdt = hi - lo;
     for (int j = 0; j < ng; ++j) {
-      const double sh = std::sin(di * (lo + gx[j] * wdt));
+      const double sh = sin_half_turn(di * (lo + gx[j] * wdt));
       a += (gw[j] * wdt) * std::exp((k2 * sh) * (sx * std::sqrt(1 - sh * sh) - cx * sh));
     }
   }
