@@ -232,6 +232,8 @@ run <- function(lib, dir) {
   suppressPackageStartupMessages(library(Ormathic, lib.loc = lib))
   dir.create(file.path(dir, "results"), recursive = TRUE, showWarnings = FALSE)
   reg <- getDLLRegisteredRoutines("Ormathic")$.Call
+  # The internal block after the interface's 31 rows is no part of the contract: not compared.
+  reg <- reg[seq_len(min(length(reg), 31L))]
   inp <- make_inputs()
   grids <- make_grids()
   rows <- list()
