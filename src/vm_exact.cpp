@@ -730,7 +730,6 @@ void approx_ascending(const double* x, const double* y, int n, const double* lev
 struct Half {
   double* angle;
   double* log_cdf;
-  double* g;
   int n;
   double exact_from;  // where the pilot's F first reaches e^-229: exact nodes start there
 };
@@ -782,7 +781,6 @@ Half build_half(double kappa, double log_i0e, double start, double log_f_start, 
   const double pin = lf[np - 1] - (-kLog2);
   double exact_from = 0.0;
   for (int i = np - 1; i >= 0 && lf[i] - pin >= kVmDeep + 1; --i) exact_from = pilot[i];
-  if (lf[0] - pin >= kVmDeep + 1) exact_from = start;
   double* cum = sc.take(np);
   double* xp = sc.take(np);
   double* lxv = sc.take(np);
@@ -838,7 +836,6 @@ Half build_half(double kappa, double log_i0e, double start, double log_f_start, 
   out.angle = nodes;
   out.n = nn;
   out.exact_from = exact_from;
-  out.g = nullptr;  // filled by the caller where Simpson's rule needs it
   out.log_cdf = sc.take(nn);
   return out;
 }
@@ -897,10 +894,9 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
   double* g = sc.take(nn);
 
   double* lf = half.log_cdf;
-  // Exact nodes from the first table node with F above about e^-229 (below, the tail integral
-  // serves): the table's intervals cut until log f changes by at most kNodeStep and the angle
-  // by at most 0.1 across each. Below them, and for kappa >= kVmBig throughout, the table's log F
-  // comes from Simpson's rule.
+  // Exact nodes from the first table node j0 with F above about e^-229 (below, the tail
+  // integral serves). Below j0, and for kappa >= kVmBig throughout, the table's log F comes from
+  // Simpson's rule after the chord transform; above, from the exact nodes.
   int j0 = nn - 1;
   if (kappa < kVmBig) {
     j0 = 0;
