@@ -494,18 +494,25 @@ double table_start(const VmTable& tab, double l) {
 
 // The centred angle y in [-pi, 0] with log F(y) = l (l <= log 1/2), by steps of the inverse
 // function's series on log F from the table's quantile (or the normal law's).
-double solve_lower(double l, double kappa, double log_i0e, const VmTable* tab) {
-  if (std::isnan(l)) return l;
-  if (l == -kInf) return -kPi;
-  if (l >= -kLog2) return 0.0;
+//
+// `plain` is exp(l) where the caller has it exactly (plain probabilities; NaN otherwise): with
+// the table's nodes the residual is then log(F / plain), and l itself is never needed.
+double solve_lower(double l, double plain, double kappa, double log_i0e, const VmTable* tab) {
   const bool free = tab == nullptr || tab->nodes.n == 0 || kappa >= kVmBig;
+  const bool by_plain = !free && plain >= tab->nodes.data[1] && plain < 0.5;
+  if (!by_plain) {
+    if (std::isnan(l)) l = std::log(plain);
+    if (std::isnan(l)) return l;
+    if (l == -kInf) return -kPi;
+    if (l >= -kLog2) return 0.0;
+  }
   double y;
-  if (!free && l >= std::log(tab->nodes.data[1])) {
+  if (by_plain || (!free && l >= std::log(tab->nodes.data[1]))) {
     // From the node below: the mass eps = (p - F_k) / f_k inverts the series
     // eps = h + a2 h^2 + a3 h^3 + ... (a2 = g' / 2, a3 = (g'^2 + g'') / 6) to third order, within
     // about 1e-5 of the answer in log F, as the table's quantile would be.
     const VmNodes& nd = tab->nodes;
-    const double p = std::exp(l);
+    const double p = by_plain ? plain : std::exp(l);
     const double* d = nd.data + kNodeStride * node_below_p(nd, p);
     const double eps = (p - d[1]) / d[4];
     const double sc2 = d[2] * d[3];
@@ -546,7 +553,7 @@ double solve_lower(double l, double kappa, double log_i0e, const VmTable* tab) {
         // sin((y - mu) / 2) would give it to rounding.
         double sy, cy, f;
         const double F = from_node(tab->nodes, k, y, kappa, &sy, &cy, &f);
-        lf = std::log(F);
+        lf = by_plain ? std::log(F / plain) : std::log(F);
         ratio = F / f;
         sin_y = 2 * sy * cy;
         cos_y = (cy - sy) * (cy + sy);
@@ -556,12 +563,14 @@ double solve_lower(double l, double kappa, double log_i0e, const VmTable* tab) {
         // rounding, from the tail integral directly.
         ratio = lf < -700 && kappa > 0 ? std::exp(log_ratio(y, kappa))
                                        : std::exp(lf - logdens(y, kappa, log_i0e));
+        if (by_plain) lf -= std::log(plain);
       }
     }
     // A step of the inverse function's Taylor series to third order in h = log F - l, with
     // rho = h' = f / F, A = h'' / h' = g' - rho, h''' / h' = A^2 + g'' - rho A, g' = -kappa sin y
     // and g'' = -kappa cos y: from the table's angle (h within 1e-5) one step leaves ~1e-20.
-    const double r = lf - l;
+    // (with `by_plain`, lf is already the residual log(F / p))
+    const double r = by_plain ? lf : lf - l;
     const double d = r * ratio;
     const double rho = 1 / ratio;
     if (std::isnan(sin_y)) {
@@ -643,9 +652,14 @@ double vm_law_quantile(double p, double mu, double kappa, double log_i0e, const 
   if (kappa < 0 || std::isinf(kappa)) return kNaN;
   // The lower half of the centred law serves the smaller tail; the other is its mirror.
   const bool half = give_log ? p > -kLog2 : p > 0.5;
-  double lt = give_log ? p : std::log(p);
-  if (half) lt = give_log ? log1mexp(p) : std::log1p(-p);
-  double y = solve_lower(lt, kappa, log_i0e, tab);
+  // Plain probabilities go in as they are (1 - p is exact above 1/2): the log is taken only
+  // where the solver needs it.
+  double y;
+  if (give_log) {
+    y = solve_lower(half ? log1mexp(p) : p, kNaN, kappa, log_i0e, tab);
+  } else {
+    y = solve_lower(kNaN, half ? 1 - p : p, kappa, log_i0e, tab);
+  }
   if (lower ? half : !half) y = -y;
   if (lavm) {
     const double t = std::atan(std::tan(y * 0.5) + mu);
