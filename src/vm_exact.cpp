@@ -327,7 +327,7 @@ inline double exp_small(double x) {
 // s - s_a = s_a (cos d - 1) + c_a sin d by the addition theorem (d the half offset), so that no
 // point needs libm. Between neighbouring nodes log f changes by at most about 0.1 and the angle
 // by at most 0.1: the rule is exact to rounding.
-inline double node_mass(double h, double sa, double ca, double fa, double kappa) {
+inline double node_mass_scalar(double h, double sa, double ca, double fa, double kappa) {
   const double m2k = kappa * (-2.0);
   double acc = 0;
   for (int j = 0; j < 4; ++j) {
@@ -339,6 +339,46 @@ inline double node_mass(double h, double sa, double ca, double fa, double kappa)
   }
   return h * (fa * acc);
 }
+
+#if defined(__GNUC__) || defined(__clang__)
+// The four points side by side (GCC's and Clang's vector extension: lanes of plain IEEE
+// operations, the same roundings as node_mass_scalar, two SSE2 registers on x86-64); the
+// polynomials' ranges are checked for all four at once, libm's path taken otherwise.
+typedef double V4 __attribute__((vector_size(32)));
+
+inline double node_mass(double h, double sa, double ca, double fa, double kappa) {
+  const V4 xh = {kGl4xHalf[0], kGl4xHalf[1], kGl4xHalf[2], kGl4xHalf[3]};
+  const V4 d = h * xh;
+  if (!(std::fabs(h * kGl4xHalf[3]) < 0.05)) return node_mass_scalar(h, sa, ca, fa, kappa);
+  const V4 d2 = d * d;
+  const V4 sd = d + (d * d2) * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040 + d2 * (1.0 / 362880))));
+  const V4 cm1 = d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320 + d2 * (-1.0 / 3628800)))));
+  const V4 diff = sa * cm1 + ca * sd;
+  const V4 s = sa + diff;
+  const V4 x = ((kappa * (-2.0)) * diff) * (s + sa);
+  for (int j = 0; j < 4; ++j) {
+    if (!(std::fabs(x[j]) <= 0.25)) return node_mass_scalar(h, sa, ca, fa, kappa);
+  }
+  const V4 x2 = x * x;
+  const V4 p01 = 1 + x;
+  const V4 p23 = 1.0 / 2 + (1.0 / 6) * x;
+  const V4 p45 = 1.0 / 24 + (1.0 / 120) * x;
+  const V4 p67 = 1.0 / 720 + (1.0 / 5040) * x;
+  const V4 p89 = 1.0 / 40320 + (1.0 / 362880) * x;
+  const V4 p1011 = 1.0 / 3628800 + (1.0 / 39916800) * x;
+  const V4 x4 = x2 * x2;
+  const V4 q0 = p01 + x2 * p23;
+  const V4 q1 = p45 + x2 * p67;
+  const V4 q2 = p89 + x2 * (p1011 + x2 * (1.0 / 479001600));
+  const V4 e = q0 + x4 * (q1 + x4 * q2);
+  const double acc = ((kGl4w[0] * e[0] + kGl4w[1] * e[1]) + kGl4w[2] * e[2]) + kGl4w[3] * e[3];
+  return h * (fa * acc);
+}
+#else
+inline double node_mass(double h, double sa, double ca, double fa, double kappa) {
+  return node_mass_scalar(h, sa, ca, fa, kappa);
+}
+#endif
 
 // node_mass by 3-point Gauss-Legendre (5e-7 (0.1)^6 relative): for the table's logits, which
 // need some ten digits, not all.
