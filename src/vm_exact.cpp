@@ -263,27 +263,12 @@ double lower_free(double x, double kappa, double log_i0e, bool cheap, double* lr
   return lower_window(x, kappa, log_i0e, gx, gw, ng, lr);
 }
 
-// sin and cos of a small angle (|d| < 0.05, as every node interval guarantees) by their Taylor
-// polynomials (through d^9 and d^10: truncation below 3e-21 relative), with the coefficients as
-// constants so that no division is left; libm's beyond.
-inline void sincos_small(double d, double* s, double* c) {
-  constexpr double kS3 = -1.0 / 6, kS5 = 1.0 / 120, kS7 = -1.0 / 5040, kS9 = 1.0 / 362880;
-  constexpr double kC2 = -0.5, kC4 = 1.0 / 24, kC6 = -1.0 / 720, kC8 = 1.0 / 40320,
-                   kC10 = -1.0 / 3628800;
-  if (std::fabs(d) < 0.05) {
-    const double d2 = d * d;
-    *s = d + (d * d2) * (kS3 + d2 * (kS5 + d2 * (kS7 + d2 * kS9)));
-    *c = 1 + d2 * (kC2 + d2 * (kC4 + d2 * (kC6 + d2 * (kC8 + d2 * kC10))));
-  } else {
-    *s = std::sin(d);
-    *c = std::cos(d);
-  }
-}
-
 // The 4-point Gauss-Legendre nodes halved: the half-angle offsets of the points.
 constexpr double kGl4xHalf[4] = {kGl4x[0] * 0.5, kGl4x[1] * 0.5, kGl4x[2] * 0.5, kGl4x[3] * 0.5};
 
-// sin(d) and cos(d) - 1 of a small angle (|d| < 0.05), as sincos_small; libm's beyond.
+// sin(d) and cos(d) - 1 of a small angle (|d| < 0.05, as every node interval guarantees) by
+// their Taylor polynomials (through d^9 and d^10: truncation below 3e-21 relative), with the
+// coefficients as constants so that no division is left; libm's beyond.
 inline void sin_cosm1_small(double d, double* s, double* cm1) {
   constexpr double kS3 = -1.0 / 6, kS5 = 1.0 / 120, kS7 = -1.0 / 5040, kS9 = 1.0 / 362880;
   constexpr double kC2 = -0.5, kC4 = 1.0 / 24, kC6 = -1.0 / 720, kC8 = 1.0 / 40320,
@@ -709,6 +694,15 @@ double vm_law_quantile(double p, double mu, double kappa, double log_i0e, const 
 }
 
 // ---- the table ------------------------------------------------------------------------------
+//
+// A table is an ascending angle grid a on [-pi, pi] and the logits l = log(F(a) / (1 - F(a))) of
+// the centred law there. The law is symmetric, so l(-a) = -l(a): only the lower half [-pi, 0] is
+// computed, accumulated from -pi, where F is small and keeps its relative accuracy; the upper
+// half is its mirror image. F(0) = 1/2 exactly. The far tail, where F < e^-760 cannot be seen in
+// double precision, gets a few nodes with log F = g - log(g' + 1 / (theta + pi)), within a
+// factor of 2 of the truth there, so that no node carries an infinite logit. All angles are
+// measured from the true -pi: the double pi is smaller than pi by 1.22e-16, and the mass of
+// that sliver is kept, so that F at the first double above -pi is right even for kappa = 0.
 
 namespace {
 
