@@ -365,23 +365,6 @@ inline double node_mass(double h, double sa, double ca, double fa, double kappa)
 }
 #endif
 
-// node_mass by 3-point Gauss-Legendre (5e-7 (0.1)^6 relative): for the table's logits, which
-// need some ten digits, not all.
-inline double node_mass3(double h, double sa, double ca, double fa, double kappa) {
-  constexpr double kX[3] = {0.11270166537925831, 0.5, 0.88729833462074169};
-  constexpr double kW[3] = {0.27777777777777778, 0.44444444444444444, 0.27777777777777778};
-  const double m2k = kappa * (-2.0);
-  double acc = 0;
-  for (int j = 0; j < 3; ++j) {
-    double sd, cm1;
-    sin_cosm1_small(h * (kX[j] * 0.5), &sd, &cm1);
-    const double diff = sa * cm1 + ca * sd;
-    const double s = sa + diff;
-    acc += kW[j] * exp_small((m2k * diff) * (s + sa));
-  }
-  return h * (fa * acc);
-}
-
 // The index of the exact node below x (-1 below the first). Rounding may pick the neighbour
 // of the node whose interval holds x: the rule then integrates a little beyond its interval, as
 // accurately.
@@ -942,6 +925,9 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
   double* g = sc.take(nn);
 
   double* lf = half.log_cdf;
+  // logits known beside log F (NaN: from log F at the end)
+  double* logit_of = sc.take(nn);
+  for (int i = 0; i < nn; ++i) logit_of[i] = kNaN;
   // Exact nodes from the first table node j0 with F above about e^-229 (below, the tail
   // integral serves). Below j0, and for kappa >= kVmBig throughout, the table's log F comes from
   // Simpson's rule after the chord transform; above, from the exact nodes.
@@ -1024,10 +1010,12 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
     vm_nodes_index(&nodes);
     const double simpson_j0 = lf[j0];
     lf[j0] = std::log(nd[1]);
+    // (their logits straight from F: log F - log(1 - F), no exp of log F)
     for (int i = j0 + 1; i < nn - 1; ++i) {
       const double* p = nd + kNodeStride * node_below(nodes, a[i]);
-      const double F3 = p[1] + node_mass3(a[i] - p[0], p[2], p[3], p[4], kappa);
-      lf[i] = std::min(std::log(F3), -kLog2);
+      const double Fi = std::min(p[1] + node_mass(a[i] - p[0], p[2], p[3], p[4], kappa), 0.5);
+      lf[i] = std::log(Fi);
+      logit_of[i] = lf[i] - std::log1p(-Fi);
     }
     lf[nn - 1] = -kLog2;
     const double join = lf[j0] - simpson_j0;
@@ -1073,7 +1061,8 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
   for (int i = 0; i < half_m; ++i) {
     const double ang = i < nkeep ? far[i] : a[i - nkeep];
     const double l = i < nkeep ? far_lf[i] : lf[i - nkeep];
-    const double lg = i == half_m - 1 ? 0.0 : l - std::log1p(-std::exp(l));
+    const double known = i < nkeep ? kNaN : logit_of[i - nkeep];
+    const double lg = i == half_m - 1 ? 0.0 : (std::isnan(known) ? l - std::log1p(-std::exp(l)) : known);
     out.angle[i] = ang;
     out.logit[i] = lg;
     out.angle[m - 1 - i] = -ang;
