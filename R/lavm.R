@@ -7,17 +7,7 @@
 # the last bit of phi. Quantiles of the upper tail follow the same way: the upper-tail quantile at
 # (p, mu) is minus the lower-tail quantile at (p, -mu).
 .lavm_law <- list(
-  centre = function(q, mu, wrap) {
-    # tan reduces q itself exactly; only the cut is placed where pvm places it (the double pi,
-    # and whatever reduces to it, is -pi). Infinite q gives NaN.
-    q[is.infinite(q)] <- NaN
-    far <- which(abs(q) >= .pi_d)
-    if (length(far)) {
-      q[far[.angle_diff(q[far], 0)$hi == -.pi_d]] <- -.pi_d
-    }
-    t <- atan(tan(q * 0.5) - mu)
-    list(d = t + t, side = NULL)
-  },
+  lavm = TRUE,
   uncentre = function(phi, mu) {
     t <- atan(tan(phi * 0.5) + mu)
     t + t

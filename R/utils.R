@@ -157,21 +157,28 @@
 # threshold for mapping fresh pages, so the pieces reuse freed heap memory. The chunks are
 # called in order, so a generator that draws one uniform per element gives the same stream as
 # one call over all n.
-.vcall <- function(n, args, fun, chunk = 4096L) {
+.vcall <- function(n, args, fun, chunk = 4096L, scalars = FALSE) {
   n <- as.integer(n)
   lens <- lengths(args)
-  if (n <= chunk || all(lens == n)) {
-    return(fun(.rep_to(args, n)))
+  # With `scalars`, a length-1 argument after the first is handed on as it is (the routine
+  # recycles it itself), and full-length vectors are cut into chunks too: fun's working memory
+  # stays bounded by the chunk however long the vectors are.
+  keep <- scalars & lens == 1L & seq_along(args) > 1L
+  if (n <= chunk || (!scalars && all(lens == n))) {
+    args[!keep] <- .rep_to(args[!keep], n)
+    return(fun(args))
   }
   chunk <- as.integer(chunk)
   full <- which(lens == n)
-  short <- which(lens != n)
+  short <- which(lens != n & !keep)
   base <- args
   base[short] <- lapply(args[short], rep_len, chunk)
   starts <- seq.int(0L, n - 1L, by = chunk)
   # The chunks' values are joined once at the end: cheaper than assigning each chunk into a
-  # preallocated result, which costs R's subassignment per element.
-  out <- vector("list", length(starts))
+  # preallocated result, which costs R's subassignment per element. With `scalars` (routines
+  # that cost far more per element than that) they are assigned in place, so that the list of
+  # chunks and the joined vector never coexist.
+  out <- if (scalars) double(n) else vector("list", length(starts))
   for (j in seq_along(starts)) {
     s <- starts[[j]]
     m <- min(chunk, n - s)
@@ -187,9 +194,13 @@
         a[[k]] <- base[[k]][seq_len(m)]
       }
     }
-    out[[j]] <- fun(a)
+    if (scalars) {
+      out[idx] <- fun(a)
+    } else {
+      out[[j]] <- fun(a)
+    }
   }
-  unlist(out, use.names = FALSE)
+  if (scalars) out else unlist(out, use.names = FALSE)
 }
 
 # rnorm's answer to a zero-length parameter: n NAs and the warning "NAs produced".

@@ -1,8 +1,9 @@
 # The von Mises family: the von Mises law here and the lavm law (R/lavm.R), whose distribution
-# functions are both that of the centred von Mises law (R/vm_exact.R, exact; R/grid.R, its
-# table) at an angle each law forms in its own way. A law is a list of kernels:
-#   centre(q, mu, wrap)        -> list(d = centred angles, side = NULL, or -1/0/1 for angles
-#                                 beyond +-pi without wrapping (probabilities 0 and 1 there))
+# functions are both that of the centred von Mises law at an angle each law forms in its own way.
+# The exact p and q live in the compiled routines Ormat_C_pvm_exact and Ormat_C_qvm_exact
+# (src/vm_exact.cpp, the law chosen by a flag), anchored on the exact nodes of the table of
+# R/grid.R; `exact = FALSE` reads the table alone. A law is a list of
+#   lavm                       -> the flag of the exact routines
 #   uncentre(phi, mu)          -> the law's angles at centred quantiles phi
 #   p_table(q, mu, g, lower.tail, log.p, wrap) -> the compiled interpolation of table g
 #   q_table(p, mu, g, lower)   -> the compiled quantile at plain probabilities of one tail
@@ -13,7 +14,7 @@
 # the centred law, 1 - F(d) = F(-d), never 1 - p.
 
 .vm_law <- list(
-  centre = function(q, mu, wrap) .angle_centre(q, mu, wrap),
+  lavm = FALSE,
   uncentre = function(phi, mu) mu + phi,
   p_table = function(q, mu, g, lower.tail, log.p, wrap) {
     if (lower.tail) {
@@ -39,49 +40,72 @@
   draw_exact = function(n, mu, kappa) .Call("Ormat_C_rvm_rejection", n, mu, kappa, PACKAGE = "Ormathic")
 )
 
-# The chunk length for .vcall: elements are independent of each other, except that with more
-# than .vmx_many_groups distinct concentrations the exact functions switch to the table-free
-# path, which must be judged on the whole vector (so such calls are not cut).
-.vm_chunk <- function(kappa, exact) {
-  if (!exact || length(kappa) <= 1L || length(unique(kappa)) <= .vmx_many_groups) {
-    return(4096L)
+# Above this many distinct concentrations in a chunk the exact functions go table-free (a fresh
+# table costs about a millisecond, the table-free path some hundreds of nanoseconds per element).
+.vm_many_groups <- 4L
+
+# x at positions i (all of it for i NULL), a length-1 x as it is.
+.pick <- function(x, i) if (is.null(i) || length(x) == 1L) x else x[i]
+
+# Calls fun(i, kappa, table) for the chunk's concentrations and returns its values in place: a
+# scalar kappa once (i NULL) with its table (NULL where none is needed: kappa invalid or NA, or
+# >= .vm_big unless `table_big`); a vector once per distinct valid kappa (i its positions), or,
+# with `many` and more than .vm_many_groups distinct values, once for all with no table (the
+# compiled routines answer invalid and NA kappa themselves). Elsewhere invalid kappa gives NaN
+# and NA/NaN kappa itself.
+.vm_by_table <- function(kappa, fun, many = TRUE, table_big = FALSE) {
+  wants <- function(k) !is.na(k) && !.grid_bad_kappa(k) && (k < .vm_big || table_big)
+  if (length(kappa) == 1L) {
+    return(fun(NULL, kappa, if (wants(kappa)) .grid_get(kappa) else NULL))
   }
-  .Machine$integer.max
+  ok <- !is.na(kappa) & !.grid_bad_kappa(kappa)
+  k <- kappa[ok] + 0
+  u <- k[!duplicated(k)]
+  if (many && length(u) > .vm_many_groups) {
+    return(fun(NULL, kappa, NULL))
+  }
+  out <- rep_len(NaN, length(kappa))
+  na <- is.na(kappa)
+  out[na] <- kappa[na]
+  pos <- which(ok)
+  for (kk in u) {
+    i <- pos[k == kk]
+    out[i] <- fun(i, kk, if (wants(kk)) .grid_get(kk) else NULL)
+  }
+  out
 }
 
-# Distribution function of a law of the family for checked arguments a = list(q, mu, kappa).
+# Distribution function of a law of the family for checked arguments a = list(q, mu, kappa):
+# one compiled call per chunk (per distinct kappa where a few share tables), mu and kappa passed
+# as length-1 vectors when they are scalars.
 .vm_family_p <- function(law, a, lower.tail, log.p, exact, wrap = TRUE) {
   .vcall(.common_length(a), a, function(a) {
-    .vmx_by_kappa(a[[3L]], function(i, kappa, g) {
+    .vm_by_table(a[[3L]], function(i, kappa, g) {
+      q <- .pick(a[[1L]], i)
+      mu <- .pick(a[[2L]], i)
       if (!exact && !is.null(g)) {
-        return(law$p_table(a[[1L]][i], a[[2L]][i], g, lower.tail, log.p, wrap))
+        return(law$p_table(q, rep_len(mu, length(q)), g, lower.tail, log.p, wrap))
       }
-      cd <- law$centre(a[[1L]][i], a[[2L]][i], wrap)
-      out <- .vmx_cdf(cd$d, kappa, g, lower.tail, log.p)
-      if (!is.null(cd$side)) {
-        out[cd$side == (if (lower.tail) -1L else 1L)] <- if (log.p) -Inf else 0
-        out[cd$side == (if (lower.tail) 1L else -1L)] <- if (log.p) 0 else 1
-      }
-      out
+      .Call("Ormat_C_pvm_exact", q, mu, kappa, g, lower.tail, log.p, wrap, law$lavm,
+            PACKAGE = "Ormathic")
     }, many = exact)
-  }, chunk = .vm_chunk(a[[3L]], exact))
+  }, scalars = TRUE)
 }
 
 # Quantile function of a law of the family for checked arguments a = list(p, mu, kappa).
 .vm_family_q <- function(law, a, lower.tail, log.p, exact) {
   .vcall(.common_length(a), a, function(a) {
-    bad <- .bad_prob(a[[1L]], log.p)
-    res <- .vmx_by_kappa(a[[3L]], function(i, kappa, g) {
+    .vm_by_table(a[[3L]], function(i, kappa, g) {
+      p <- .pick(a[[1L]], i)
+      mu <- .pick(a[[2L]], i)
       if (!exact && !is.null(g)) {
-        return(.table_quantile(law, a[[1L]][i], a[[2L]][i], g, lower.tail, log.p))
+        res <- .table_quantile(law, p, rep_len(mu, length(p)), g, lower.tail, log.p)
+        res[.bad_prob(p, log.p)] <- NaN
+        return(res)
       }
-      pp <- a[[1L]][i]
-      pp[bad[i]] <- NA
-      law$uncentre(.vmx_quantile(pp, kappa, g, lower.tail, log.p), a[[2L]][i])
+      .Call("Ormat_C_qvm_exact", p, mu, kappa, g, lower.tail, log.p, law$lavm, PACKAGE = "Ormathic")
     }, many = exact)
-    res[bad] <- NaN
-    res
-  }, chunk = .vm_chunk(a[[3L]], exact))
+  }, scalars = TRUE)
 }
 
 # Random values of a law of the family (mu and kappa checked, neither empty unless n is 0), one
@@ -194,9 +218,10 @@
 #' upper-tail probabilities keep their relative accuracy.
 #'
 #' `kappa` may be a vector; elements with equal `kappa` share one table. With more than four
-#' distinct values the exact functions build no tables: each element is integrated over a
-#' window scaled to its own law (16 to 32 density evaluations, one to two microseconds per
-#' probability, about twice that per quantile), to the same accuracy. With a single `kappa`
+#' distinct values in a chunk of 4096 elements the exact functions build no tables: each
+#' element is integrated over a window scaled to its own law (16 to 32 density evaluations,
+#' some hundreds of nanoseconds per probability, about one and a half times that per quantile),
+#' to the same accuracy, in memory bounded by the chunk. With a single `kappa`
 #' (or a vector of equal values), `rvm` draws with the compiled generator reading the table,
 #' one uniform per value (the table's quantile of it); with distinct values it draws with Best
 #' and Fisher's rejection sampler (exact, compiled; a varying number of uniforms per value).

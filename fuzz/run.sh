@@ -17,6 +17,7 @@ sources() {
     bessel_i) echo "$src/bessel_i.cpp" ;;
     engine_lavm) echo "$src/engine_lavm.cpp $src/engine_links.cpp $src/engine_prior.cpp $src/chebyshev_tables.cpp $root/host/src/record.cpp" ;;
     grid_interp) echo "" ;;  # header only
+    vm_exact) echo "$src/vm_exact.cpp $src/chebyshev_tables.cpp $src/engine_links.cpp" ;;
     *) echo "fuzz: unknown target $1" >&2; return 1 ;;
   esac
 }
@@ -27,7 +28,7 @@ flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undef
        -fno-sanitize-recover=undefined -I"$src" -I"$root/host/include")
 
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(bessel_i engine_lavm grid_interp)
+[ ${#targets[@]} -eq 0 ] && targets=(bessel_i engine_lavm grid_interp vm_exact)
 status=0
 summary=""
 for t in "${targets[@]}"; do

@@ -14,7 +14,7 @@ vm_grid_clear()
 }
 \value{
 \code{vm_grid()}: a list with the numeric vectors \code{angle} and \code{logit}, of equal length,
-and (for \code{kappa} up to \eqn{10^{300}}) the list \code{node} described above.
+and (for \code{kappa} below \eqn{10^{10}}{1e10}) the list \code{node} described above.
 \code{vm_grid_clear()}: the number of tables dropped, invisibly.
 }
 \description{
@@ -30,23 +30,26 @@ Values between nodes are interpolated linearly on the logit scale. The nodes are
 the logit bends (logarithmically towards \eqn{\pm\pi}, on the scale
 \eqn{1/\sqrt\kappa}{1/sqrt(kappa)} around the mode), with a density that spreads the
 interpolation error evenly; the distribution function at them is integrated from the density
-by Gauss-Legendre quadrature and accumulated from both ends, so that both tails keep their
-relative accuracy. Every logit is finite.
+by Gauss-Legendre quadrature, so that both tails keep their relative accuracy. Every logit is
+finite.
 
 Two tables are offered, chosen with \code{options(Ormathic.grid = )}:
 \describe{
 \item{\code{"default"}}{distribution function within \eqn{10^{-8}} absolute and, where the
 probability is at least \eqn{10^{-100}}, within \eqn{10^{-5}} relative (in either tail);
-some \eqn{10^4} nodes, a few milliseconds to build.}
+some \eqn{10^4} nodes, under a millisecond to build.}
 \item{\code{"fine"}}{within \eqn{10^{-10}} absolute and \eqn{10^{-6}} relative; five to seven
 times as many nodes.}
 }
 
 The interpolated values are what the distribution functions return with \code{exact = FALSE};
-by default they return exact values anchored on the table: its element \code{node} holds the
-lower-half nodes with the log probabilities there to the last digits (computed by
-Gauss-Legendre quadrature, in the far tail by a closed-form tail integral), from which
-\code{\link[=pvm]{pvm()}} integrates to the angle asked for.
+by default they return exact values anchored on the table: its element \code{node} holds
+equally spaced lower-half nodes (from the probability \eqn{10^{-100}}{1e-100}, or from
+\eqn{-\pi}, up to the mode, so close that the log density changes by at most 0.1 between
+neighbours) with the probabilities there to the last digits, from which \code{\link[=pvm]{pvm()}} integrates
+to the angle asked for: \code{nodes}, a matrix with the rows \code{angle}, \code{cdf}, \code{sin_half},
+\code{cos_half} (of half the angle) and \code{density}; \code{guide}, indices by probability for the
+quantiles; and the normalising \code{shift}.
 
 For \code{kappa} above \eqn{10^{300}} the table is that of \eqn{10^{300}} with its angles mapped
 so that \eqn{\sqrt\kappa\sin(\theta/2)}{sqrt(kappa) sin(theta/2)} is kept (the law is a

@@ -48,33 +48,36 @@
 // X(name, number of arguments, parameter list): routines R reaches by registration alone. They
 // come after the interface's rows in the table and are never exported (no native caller needs
 // them by name). Add one per line, ending every line but the last with a backslash.
-#define ORMATHIC_INTERNAL_ROUTINES(X)                                                 \
-  X(Ormat_C_dvm_recycled, 4, (SEXP theta, SEXP mu, SEXP kappa, SEXP log))             \
-  X(Ormat_C_dlavm_recycled, 4, (SEXP theta, SEXP mu, SEXP kappa, SEXP log))           \
-  X(Ormat_C_dcardioid_recycled, 4, (SEXP theta, SEXP mu, SEXP rho, SEXP log))         \
-  X(Ormat_C_dwrappedcauchy_recycled, 4, (SEXP theta, SEXP mu, SEXP rho, SEXP log))    \
-  X(Ormat_C_grid_guide, 1, (SEXP logits))                                             \
-  X(Ormat_C_rvm_table, 5, (SEXP n, SEXP mu, SEXP angles, SEXP logits, SEXP guide))    \
-  X(Ormat_C_rlavm_table, 5, (SEXP n, SEXP mu, SEXP angles, SEXP logits, SEXP guide))  \
-  X(Ormat_C_rvm_rejection, 3, (SEXP n, SEXP mu, SEXP kappa))                          \
-  X(Ormat_C_rlavm_rejection, 3, (SEXP n, SEXP mu, SEXP kappa))                        \
-  X(Ormat_C_pcardioid, 5, (SEXP q, SEXP mu, SEXP rho, SEXP lower, SEXP log))          \
-  X(Ormat_C_qcardioid, 5, (SEXP p, SEXP mu, SEXP rho, SEXP lower, SEXP log))          \
-  X(Ormat_C_rcardioid, 3, (SEXP n, SEXP mu, SEXP rho))                                \
-  X(Ormat_C_pwrappedcauchy, 5, (SEXP q, SEXP mu, SEXP rho, SEXP lower, SEXP log))     \
-  X(Ormat_C_qwrappedcauchy, 5, (SEXP p, SEXP mu, SEXP rho, SEXP lower, SEXP log))     \
-  X(Ormat_C_rwrappedcauchy, 3, (SEXP n, SEXP mu, SEXP rho))                           \
-  X(Ormat_C_a1, 1, (SEXP kappa))                                                      \
-  X(Ormat_C_a1_deriv, 1, (SEXP kappa))                                                \
-  X(Ormat_C_a1inv, 1, (SEXP r))                                                       \
-  X(Ormat_C_bessel_ie, 2, (SEXP x, SEXP order))                                       \
-  X(Ormat_C_dwrappednormal, 4, (SEXP d_hi, SEXP d_lo, SEXP sd, SEXP log))             \
-  X(Ormat_C_pwrappednormal, 4, (SEXP e_hi, SEXP e_lo, SEXP sd, SEXP log))             \
-  X(Ormat_C_qwrappednormal, 2, (SEXP log_s, SEXP sd))                                 \
-  X(Ormat_C_rwrappednormal, 3, (SEXP n, SEXP mu, SEXP sd))                            \
-  X(Ormat_C_kde_moments, 3, (SEXP x, SEXP m, SEXP p))                                 \
-  X(Ormat_C_kde_loo, 3, (SEXP x, SEXP kappa, SEXP log_norm))                         \
-  X(Ormat_C_lavm_engine_eval, 6, (SEXP settings, SEXP cmd, SEXP theta, SEXP y, SEXP eta, SEXP derivs))
+#define ORMATHIC_INTERNAL_ROUTINES(X)                                                                            \
+  X(Ormat_C_dvm_recycled, 4, (SEXP theta, SEXP mu, SEXP kappa, SEXP log))                                        \
+  X(Ormat_C_dlavm_recycled, 4, (SEXP theta, SEXP mu, SEXP kappa, SEXP log))                                      \
+  X(Ormat_C_dcardioid_recycled, 4, (SEXP theta, SEXP mu, SEXP rho, SEXP log))                                    \
+  X(Ormat_C_dwrappedcauchy_recycled, 4, (SEXP theta, SEXP mu, SEXP rho, SEXP log))                               \
+  X(Ormat_C_grid_guide, 1, (SEXP logits))                                                                        \
+  X(Ormat_C_rvm_table, 5, (SEXP n, SEXP mu, SEXP angles, SEXP logits, SEXP guide))                               \
+  X(Ormat_C_rlavm_table, 5, (SEXP n, SEXP mu, SEXP angles, SEXP logits, SEXP guide))                             \
+  X(Ormat_C_rvm_rejection, 3, (SEXP n, SEXP mu, SEXP kappa))                                                     \
+  X(Ormat_C_rlavm_rejection, 3, (SEXP n, SEXP mu, SEXP kappa))                                                   \
+  X(Ormat_C_pcardioid, 5, (SEXP q, SEXP mu, SEXP rho, SEXP lower, SEXP log))                                     \
+  X(Ormat_C_qcardioid, 5, (SEXP p, SEXP mu, SEXP rho, SEXP lower, SEXP log))                                     \
+  X(Ormat_C_rcardioid, 3, (SEXP n, SEXP mu, SEXP rho))                                                           \
+  X(Ormat_C_pwrappedcauchy, 5, (SEXP q, SEXP mu, SEXP rho, SEXP lower, SEXP log))                                \
+  X(Ormat_C_qwrappedcauchy, 5, (SEXP p, SEXP mu, SEXP rho, SEXP lower, SEXP log))                                \
+  X(Ormat_C_rwrappedcauchy, 3, (SEXP n, SEXP mu, SEXP rho))                                                      \
+  X(Ormat_C_a1, 1, (SEXP kappa))                                                                                 \
+  X(Ormat_C_a1_deriv, 1, (SEXP kappa))                                                                           \
+  X(Ormat_C_a1inv, 1, (SEXP r))                                                                                  \
+  X(Ormat_C_bessel_ie, 2, (SEXP x, SEXP order))                                                                  \
+  X(Ormat_C_dwrappednormal, 4, (SEXP d_hi, SEXP d_lo, SEXP sd, SEXP log))                                        \
+  X(Ormat_C_pwrappednormal, 4, (SEXP e_hi, SEXP e_lo, SEXP sd, SEXP log))                                        \
+  X(Ormat_C_qwrappednormal, 2, (SEXP log_s, SEXP sd))                                                            \
+  X(Ormat_C_rwrappednormal, 3, (SEXP n, SEXP mu, SEXP sd))                                                       \
+  X(Ormat_C_kde_moments, 3, (SEXP x, SEXP m, SEXP p))                                                            \
+  X(Ormat_C_kde_loo, 3, (SEXP x, SEXP kappa, SEXP log_norm))                                                     \
+  X(Ormat_C_lavm_engine_eval, 6, (SEXP settings, SEXP cmd, SEXP theta, SEXP y, SEXP eta, SEXP derivs))           \
+  X(Ormat_C_vm_table, 2, (SEXP kappa, SEXP fine))                                                                \
+  X(Ormat_C_pvm_exact, 8, (SEXP q, SEXP mu, SEXP kappa, SEXP table, SEXP lower, SEXP log, SEXP wrap, SEXP lavm)) \
+  X(Ormat_C_qvm_exact, 7, (SEXP p, SEXP mu, SEXP kappa, SEXP table, SEXP lower, SEXP log, SEXP lavm))
 
 // X(name): the other exported symbols. R calls the first at load time; native callers find the
 // engine routine (engine_lavm.h) and bessel_i (bessel_i.h) by name.

@@ -93,6 +93,9 @@ source(file.path("bench", "R", "speed_vec.R"))
 ## Wrapped normal generator, circ_density ----------------------------------------------------
 source(file.path("bench", "R", "speed_wn_kde.R"))
 
+## Exact p and q beside the density's .Call; table builds -------------------------------------
+source(file.path("bench", "R", "speed_exact.R"))
+
 ## Bessel I -----------------------------------------------------------------------------------
 message("bessel_i")
 bessel_points <- function() {

@@ -36,7 +36,12 @@ internal_kinds <- list(
   Ormat_C_qwrappednormal = c("first", "par"),
   Ormat_C_rwrappednormal = c("count", "par", "par"),
   Ormat_C_kde_moments = c("sample", "cells", "cells"),
-  Ormat_C_kde_loo = c("sample", "scalar", "scalar")
+  Ormat_C_kde_loo = c("sample", "scalar", "scalar"),
+  # The exact von Mises functions take a table ("table"; "kappa1": one concentration) and
+  # parameters of length 1 or at least the first argument's ("rpar1").
+  Ormat_C_vm_table = c("kappa1", "switch"),
+  Ormat_C_pvm_exact = c("first", "rpar1", "rpar1", "table", "switch", "switch", "switch", "switch"),
+  Ormat_C_qvm_exact = c("first", "rpar1", "rpar1", "table", "switch", "switch", "switch")
 )
 # The one routine whose value is no double vector: a table's guide (integer, empty for a table
 # whose logits do not ascend).
@@ -68,9 +73,11 @@ valid_value <- function(kind, routine) {
   switch(kind,
     first = if (grepl("^Ormat_C_q", routine)) c(0.1, 0.5, 0.9) else c(-1, 0, 1),
     par = c(0.3, 0.3, 0.3),
-    rpar = 0.3,
+    rpar = , rpar1 = 0.3,
     guide = .Call("Ormat_C_grid_guide", logits_ok, PACKAGE = "Ormathic"),
     order = 1L,
+    kappa1 = 2,
+    table = vm_grid(2),
     switch = FALSE,
     count = n_ok,
     angles = angles_ok,
@@ -99,6 +106,21 @@ bad_counts <- list(
   huge_double = 1e10, fraction = 2.7, vector = c(2L, 5L), empty = integer(),
   string = "3", list = list(3L), null = NULL
 )
+# Tables with parts missing, of the wrong type, too short, or with a guide out of range.
+bad_tables <- local({
+  g <- vm_grid(2)
+  short_cdf <- g
+  short_cdf$node$cdf <- g$node$cdf[1:3]
+  wild_guide <- g
+  wild_guide$node$guide[5] <- 1e9
+  nan_guide <- g
+  nan_guide$node$guide[2] <- NaN
+  int_angle <- g
+  int_angle$angle <- seq_along(g$angle)
+  list(no_node = g[1:2], node_null = list(g$angle, g$logit, NULL), short_cdf = short_cdf,
+       wild_guide = wild_guide, nan_guide = nan_guide, int_angle = int_angle,
+       short_logit = list(g$angle, g$logit[1:5], g$node), node_chr = list(g$angle, g$logit, "x"))
+})
 bad_switches <- list(
   na = NA, na_integer = NA_integer_, two = c(TRUE, FALSE), empty = logical(), string = "yes",
   null = NULL, list = list(TRUE), number = 2.5, closure = function() 1
@@ -132,7 +154,14 @@ test_that("every registered routine has a kind for each of its arguments", {
 judge_call <- function(routine, kind, bad, args, what) {
   out <- call_outcome(routine, args)
   problems <- character()
-  if (out$kind == "value") {
+  if (out$kind == "value" && routine == "Ormat_C_vm_table") {
+    # a table: ascending angles and their logits, both doubles of one length
+    v <- out$value
+    if (!is.list(v) || !is.double(v$angle) || length(v$logit) != length(v$angle) ||
+        is.unsorted(v$angle, strictly = TRUE)) {
+      problems <- c(problems, paste(what, ": not a table"))
+    }
+  } else if (out$kind == "value") {
     len <- expected_length(routine, args)
     if (!(is.double(out$value) || routine %in% integer_valued) || !is.null(attributes(out$value)) ||
         (!is.na(len) && length(out$value) != len)) {
@@ -140,8 +169,8 @@ judge_call <- function(routine, kind, bad, args, what) {
     }
   }
   # The guard refuses what is not a double vector, and a too short parameter or grid.
-  guarded <- kind %in% c("first", "par", "rpar", "angles", "logits", "sample", "scalar")
-  short <- (kind == "par" && length(bad) < n_ok) || (kind == "scalar" && length(bad) < 1) ||
+  guarded <- kind %in% c("first", "par", "rpar", "rpar1", "kappa1", "angles", "logits", "sample", "scalar")
+  short <- (kind == "par" && length(bad) < n_ok) || (kind %in% c("scalar", "kappa1") && length(bad) < 1) ||
     (kind == "angles" && length(bad) < 1) ||
     (kind == "logits" && length(bad) < length(angles_ok))
   if (guarded && !is.double(bad) &&
@@ -151,6 +180,11 @@ judge_call <- function(routine, kind, bad, args, what) {
   if (is.double(bad) && short &&
       !(out$kind == "error" && grepl("must be a double vector of length >= ", out$message, fixed = TRUE))) {
     problems <- c(problems, paste(what, ": too short, not refused by the guard"))
+  }
+  # A recycled parameter holds one value or at least n.
+  if (kind == "rpar1" && is.double(bad) && length(bad) != 1L && length(bad) < n_ok &&
+      !(out$kind == "error" && grepl("of length 1 or >= n", out$message, fixed = TRUE))) {
+    problems <- c(problems, paste(what, ": neither 1 nor n long, not refused by the guard"))
   }
   problems
 }
@@ -164,8 +198,9 @@ test_that("registered routines answer bad input with an R error or a well-formed
     problems <- character()
     for (i in seq_along(kinds)) {
       bad <- switch(kinds[i],
-        first = , par = , rpar = , angles = , logits = , guide = , sample = ,
+        first = , par = , rpar = , rpar1 = , kappa1 = , angles = , logits = , guide = , sample = ,
         scalar = c(not_double, odd_double),
+        table = c(not_double, odd_double, bad_tables),
         order = bad_switches,
         count = , cells = bad_counts,
         switch = bad_switches,
@@ -294,11 +329,12 @@ test_that("every routine reads its vectors only up to their declared lengths", {
   angles <- seq(-pi, pi, length.out = n)
   logits <- seq(-30, 30, length.out = n)
   set.seed(5)
-  for (routine in setdiff(names(routine_args), c("C_bessel_i", integer_valued))) {
+  for (routine in setdiff(names(routine_args), c("C_bessel_i", "Ormat_C_vm_table", integer_valued))) {
     kinds <- routine_args[[routine]]
     args <- lapply(kinds, function(kind) switch(kind,
-      first = , sample = sample(spread(-4, 4)), par = , rpar = sample(spread(0, 3)), switch = TRUE,
-      count = n, angles = angles, logits = logits, order = 1L, cells = 8L, scalar = 2,
+      first = , sample = sample(spread(-4, 4)), par = , rpar = , rpar1 = sample(spread(0, 3)), switch = TRUE,
+      count = n, angles = angles, logits = logits, order = 1L, cells = 8L, scalar = 2, kappa1 = 3,
+      table = vm_grid(3),
       guide = .Call("Ormat_C_grid_guide", logits, PACKAGE = "Ormathic")))
     out <- call_outcome(routine, args)
     expect_identical(out$kind, "value", label = routine)

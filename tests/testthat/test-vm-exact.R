@@ -76,12 +76,14 @@ test_that("the table's path and the table-free path agree at random angles", {
   # Two independent quadratures (from the table's nearest node; from -pi on the law's own
   # scale) agree to rounding wherever the angle falls, e.g. near kappa = 100's logit inflection
   # around -pi/2, where the table's nodes are far apart.
-  ns <- asNamespace("Ormathic")
+  lower <- function(x, k, table) {
+    ormat_call("Ormat_C_pvm_exact", x, 0, k, table, TRUE, TRUE, FALSE, FALSE)
+  }
   set.seed(21)
   for (k in c(1e-3, 0.3, 3, 6, 30, 100, 1e3, 1e5, 1e9)) {
     x <- -c(stats::runif(2000, 0, pi), 10^stats::runif(500, -10, 0.49))
-    a <- ns$.vmx_lower_many(x, rep(k, length(x)))
-    b <- ns$.vmx_lower(x, k, ns$.grid_get(k))
+    a <- lower(x, k, NULL)
+    b <- lower(x, k, vm_grid(k))
     expect_lte(max(abs(a - b) / pmax(1, abs(b))), 1e-14, label = paste("kappa", k))
   }
 })
@@ -111,7 +113,12 @@ quantile_misfit <- function(q, p_fun, d_fun, kappa, n = 3000) {
 
 test_that("quantiles return the angle whose exact probability is the one asked for", {
   set.seed(20)
-  logdens <- function(x, k) asNamespace("Ormathic")$.vmx_logdens(x, k)
+  # log f of the centred law; above 1e10 from the asymptotic log I0, formed without overflow
+  logdens <- function(x, k) {
+    s <- sin(x / 2)
+    big <- -(2 * s) * (k * s) - log(2 * pi) + 0.5 * (log(2 * pi) + log(k)) - log1p(1 / (8 * k))
+    ifelse(k >= 1e10, big, dvm(x, 0, pmin(k, 1e10), log = TRUE))
+  }
   for (k in c(0, 1e-6, 0.5, 2, 10, 100, 1e4, 1e6, 1e12, 1e30, 1.79e308)) {
     m <- quantile_misfit(
       function(p, k, lower, lg) qvm(p, 0, k, lower.tail = lower, log.p = lg),

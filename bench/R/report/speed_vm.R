@@ -78,3 +78,30 @@ if (!is.null(speed) && any(speed$group == "vec")) {
     target(sprintf("%s, distinct κ", cs), "≤ 50 ms", fmt_call(v), v <= 50e6)
   }
 }
+
+# The exact p and q per element beside the density's .Call in the same run, and table builds.
+exact_rows <- NULL
+if (!is.null(speed) && any(speed$group == "exact")) {
+  d <- speed[speed$group == "exact", ]
+  exact_rows <- do.call(rbind, lapply(unique(d$case), function(cs) {
+    e <- d[d$case == cs, ]
+    base <- e$ns[e$impl == ".Call dvm"]
+    data.frame(Case = cs, Implementation = e$impl, `ns per element` = fmt_ns(e$ns),
+               `÷ .Call dvm` = fmt_x(e$ns / base), check.names = FALSE)
+  }))
+  for (cs in unique(d$case)) {
+    base <- sp("exact", cs, ".Call dvm")
+    for (g in c("pvm", "qvm")) {
+      v <- sp("exact", cs, sprintf("%s() exact", g))
+      goal <- if (g == "pvm") 3 else 6
+      target(sprintf("%s() exact, %s", g, cs), sprintf("≤ %g× the .Call dvm per element", goal),
+             sprintf("%s vs %s: %s", fmt_ns(v), fmt_ns(base), fmt_x(v / base)), v / base <= goal)
+    }
+  }
+}
+if (!is.null(speed) && any(speed$group == "table")) {
+  d <- speed[speed$group == "table", ]
+  for (i in seq_len(nrow(d))) {
+    target(sprintf("table build, fresh κ, %s", d$case[i]), "≤ 1 ms", fmt_call(d$ns[i]), d$ns[i] <= 1e6)
+  }
+}

@@ -113,7 +113,7 @@ def main():
                 lo, up = both(kappa, mp.mpf(t + t))
                 print("lavm\t%s\t%s\t%s\t%s\t%s" % (hx(kappa), hx(th), hx(mu), hx(lo), hx(up)))
 
-    # Where the table-free evaluation of many distinct kappa changes its rule (vm_exact.R):
+    # Where the table-free evaluation of many distinct kappa changes its rule (src/vm_exact.cpp):
     # A = 2 kappa sin(x / 2)^2 = 1/2 (mode form or window), x = -2, and V = 2 kappa cos(x / 2)^2
     # = 8 (one panel or two) and 40 (the window reaches -pi or stops 40 e-folds down), each
     # with a neighbour on either side.

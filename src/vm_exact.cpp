@@ -1,0 +1,1075 @@
+// The exact distribution function and quantiles of the centred von Mises law, and the builder of
+// its table (see vm_exact.h for the map).
+//
+// The tail integral. With c = cos(t / 2), c_x = cos(x / 2), s_x = sin(x / 2), Y = 2 kappa c_x^2
+// and z = 2 Y (1 - c / c_x):
+//   F(x) = f(x) R(x),  R(x) = 1 / (2 kappa c_x) * int_0^{2Y} exp(-z + z^2 / (4Y)) q(z)^(-1/2) dz,
+//   q(z) = s_x^2 + c_x^2 (z / Y) (1 - z / (4Y)),
+// exact (c = c_x (1 - z / (2Y)) makes exp(kappa cos t) the density at x times
+// exp(-z + z^2 / (4Y)), and dt = 2 dc / sqrt(1 - c^2)); the integrand is smooth and decays like
+// exp(-z), so deep tails (log F of -1e6 and beyond) keep their relative accuracy on the log scale.
+//
+// The normal form. For kappa >= kVmBig, with u = 2 sqrt(kappa) sin(x / 2),
+// t = 2 asin(u / (2 sqrt(kappa))) and I0(kappa) = e^kappa / sqrt(2 pi kappa) (1 + 1 / (8 kappa) +
+// O(kappa^-2)): F(x) = Phi(u) - u phi(u) / (8 kappa) + O(u^4 / kappa^2).
+#include "vm_exact.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "constants.h"
+#include "engine_links.h"
+#include "grid_interp.h"
+#include "numerics.h"
+
+namespace ormathic {
+
+namespace {
+
+constexpr double kPiLo = 1.2246467991473532e-16;  // pi - kPi
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+// 2 pi in three parts (Cody and Waite), the first two of 30 bits, so that k times either is
+// exact for |k| < 2^22 and their sum is 2 pi to about 1e-33.
+constexpr double kTwoPi1 = 6.283185310661793;
+constexpr double kTwoPi2 = -3.482206523131026e-09;
+constexpr double kTwoPi3 = 2.4492935982947064e-16;
+constexpr double kLogSqrt2PiD = 0.9189385332046728;  // log(2 pi) / 2
+
+// Gauss-Legendre rules on [0, 1] (mpmath, 50 digits).
+constexpr double kGl4x[4] = {0.069431844202973714, 0.33000947820757187, 0.66999052179242813,
+                             0.93056815579702634};
+constexpr double kGl4w[4] = {0.17392742256872692, 0.32607257743127305, 0.32607257743127305,
+                             0.17392742256872692};
+constexpr double kGl8x[8] = {0.019855071751231884, 0.10166676129318664, 0.2372337950418355,
+                             0.40828267875217511,  0.59171732124782495, 0.7627662049581645,
+                             0.89833323870681336,  0.98014492824876809};
+constexpr double kGl8w[8] = {0.050614268145188129, 0.11119051722668724, 0.15685332293894363,
+                             0.181341891689181,    0.181341891689181,   0.15685332293894363,
+                             0.11119051722668724,  0.050614268145188129};
+constexpr double kGl16x[16] = {
+    0.0052995325041750333, 0.02771248846338371, 0.067184398806084122, 0.12229779582249849,
+    0.19106187779867811,   0.27099161117138632, 0.35919822461037054,  0.45249374508118129,
+    0.54750625491881877,   0.64080177538962946, 0.72900838882861374,  0.80893812220132189,
+    0.87770220417750155,   0.93281560119391582, 0.9722875115366163,   0.99470046749582497};
+constexpr double kGl16w[16] = {
+    0.013576229705877048, 0.031126761969323947, 0.047579255841246393, 0.062314485627766938,
+    0.074797994408288368, 0.084578259697501268, 0.091301707522461792, 0.094725305227534251,
+    0.094725305227534251, 0.091301707522461792, 0.084578259697501268, 0.074797994408288368,
+    0.062314485627766938, 0.047579255841246393, 0.031126761969323947, 0.013576229705877048};
+// 30-point Gauss-Laguerre (weight e^-z on [0, inf)), mpmath.
+constexpr double kLagX[30] = {
+    0.047407180540804852, 0.24992391675316022, 0.61483345439276826, 1.1431958256661008,
+    1.8364545546225723,   2.6965218745572153,  3.7258145077795088,  4.9272937658498828,
+    6.3045155909650745,   7.8616932933702603,  9.6037759854792615,  11.536546597956139,
+    13.666744693064237,   16.002221188981068,  18.55213484014315,   21.327204321783128,
+    24.340035764532693,   27.605554796780961,  31.141586701111237,  34.969652008249071,
+    39.11608494906789,    43.613652908484831,  48.5039861638042,    53.841385406507506,
+    59.699121859235497,   66.18061779443849,   73.441238595559881,  81.736810506727679,
+    91.556466522536837,   104.15752443105889};
+constexpr double kLagW[30] = {
+    0.11604408602039326,   0.22085112475069602,    0.24139982758787346,
+    0.19463676844641672,   0.12372841596688099,    0.063678780368988275,
+    0.026860475273380518,  0.0093380708816042345,  0.0026806968913369003,
+    0.00063512912194087765, 0.00012390745990688661, 1.9828788438952961e-05,
+    2.5893509291314844e-06, 2.7409428405360852e-07, 2.3328311650257961e-08,
+    1.580745574778378e-09, 8.4274791230570473e-11,  3.485161234907977e-12,
+    1.0990180597534727e-13, 2.5883126649592356e-15, 4.4378380598403008e-17,
+    5.3659183082123535e-19, 4.3939468922917158e-21, 2.3114097943886493e-23,
+    7.2745884982925408e-26, 1.2391497014482744e-28, 9.8323750831056357e-32,
+    2.8423235534027972e-35, 1.8786080317495715e-39, 8.745980440465187e-45};
+
+// Panel edges of the tail integral in units of the integrand's decay length: by the last the
+// integrand is below e^-70 of its value at the start.
+constexpr double kEdges[28] = {0,  0.5, 1,  1.5, 2,  2.5, 3,  3.5, 4,  5,  6,  7,  8,  9,
+                               10.5, 12, 14, 16, 19, 22, 26, 30, 35, 41, 48, 56, 66, 78};
+
+// The table-free path (see vm_lower_free): the window ends where log f has fallen by kWindow;
+// near the mode (2 kappa sin(x / 2)^2 <= kModeA and x >= -2) F = 1/2 - G; up to kV16 e-folds
+// over the window one 16-point panel, beyond two.
+constexpr double kWindow = 40.0;
+constexpr double kModeA = 0.5;
+constexpr double kV16 = 8.0;
+
+// Between neighbouring exact nodes log f changes by at most this much, so that a 4-point
+// Gauss-Legendre rule from a node is exact to rounding (error about 6e-10 * 0.1^8).
+constexpr double kNodeStep = 0.1;
+constexpr int kNodeStride = kVmNodeStride;
+
+struct Targets {
+  double rel;
+  double abs;
+};
+// Accuracy targets of the two tables: relative logit error in the tails and absolute error in
+// p, with a margin of about 1.5 over the documented figures (the realised error exceeds the
+// local estimate h^2 |l''| / 8 by up to 20%).
+constexpr Targets kDefault{7e-6, 6.5e-9};
+constexpr Targets kFine{7e-7, 6.5e-11};
+// Relative accuracy down to probabilities of 1e-100; below, the allowed logit error grows by a
+// factor e every 8 units of log F, up to 0.5.
+constexpr double kLogPRel = -230.25850929940458;  // log(1e-100)
+
+inline double log1mexp(double a) { return a > -kLog2 ? std::log(-std::expm1(a)) : std::log1p(-std::exp(a)); }
+
+// log f of the centred law with the arithmetic of Ormat_C_dvm (mu = 0) below kVmBig; above, the
+// products are formed so that nothing overflows near the largest double.
+inline double logdens(double x, double kappa, double log_i0e) {
+  const double s = std::sin(x * 0.5);
+  if (kappa < kVmBig) {
+    double v = ((kappa * (-2.0)) * s) * s;
+    v = v - kLog2Pi;
+    return v - log_i0e;
+  }
+  return -(2.0 * s) * (kappa * s) - kLog2Pi - log_i0e;
+}
+
+// log Phi(u) and Phi(u) for u <= 0 (the lower half), through erfc.
+inline double pnorm_lower(double u) { return 0.5 * std::erfc(-u * 0.7071067811865476); }
+inline double log_dnorm(double u) { return -(kLogSqrt2PiD + 0.5 * u * u); }
+
+// log(F / f) at x in [-pi, 0] from the tail integral (kappa > 0). For Y > 200 the factor
+// exp(z^2 / (4Y)) q(z)^(-1/2) of e^-z is smooth over the nodes of the 30-point Gauss-Laguerre
+// rule (all below 115 < 2Y; q vanishes only beyond 2 kappa s_x^2 > 230 in the far tail where
+// this serves). Otherwise [0, 2Y] is cut into panels on the scale of exp(-z).
+double log_ratio(double x, double kappa) {
+  const double s = std::sin(x / 2);
+  const double cx = std::cos(x / 2);
+  const double s2 = s * s;
+  const double c2 = cx * cx;
+  const double y = kappa * (2 * c2);
+  // z / Y is formed as (z / (2 c_x^2)) / kappa: Y itself overflows for kappa near the largest
+  // double, where z / Y is still comparable to s_x^2.
+  auto G = [&](double z) {
+    const double zy = (z / (2 * c2)) / kappa;
+    return -z * (1 - zy / 4) - 0.5 * std::log(s2 + c2 * zy * (1 - zy / 4));
+  };
+  double a = 0;
+  if (y > 200) {
+    for (int j = 0; j < 30; ++j) a += kLagW[j] * std::exp(G(kLagX[j]) + kLagX[j]);
+  } else {
+    const double w = 2 * y;
+    double z0 = 0;
+    for (int k = 1; k < 28 && z0 < w; ++k) {
+      const double z1 = std::min(kEdges[k], w);
+      const double h = z1 - z0;
+      for (int j = 0; j < 8; ++j) a += (h * kGl8w[j]) * std::exp(G(z0 + h * kGl8x[j]));
+      z0 = z1;
+    }
+  }
+  return std::log(a) - kLog2 - std::log(kappa) - std::log(cx);
+}
+
+// log F of the normal form (kappa >= kVmBig), with log(F / f) in *lr when asked.
+double lower_big(double x, double kappa, double log_i0e, double* lr) {
+  const double u = (2 * std::sqrt(kappa)) * std::sin(x / 2);
+  const double lp = std::log(pnorm_lower(u));
+  double l;
+  if (std::isnan(lp) || lp < kVmDeep) {
+    const double r = log_ratio(x, kappa);
+    if (lr) *lr = r;
+    return logdens(x, kappa, log_i0e) + r;
+  }
+  l = lp + std::log1p(-u * std::exp(log_dnorm(u) - lp) / (8 * kappa));
+  if (lr) *lr = l < -700 ? log_ratio(x, kappa) : l - logdens(x, kappa, log_i0e);
+  return l;
+}
+
+// sin(x) for |x| <= pi / 2 by its Taylor polynomial through x^23 (truncation below 2e-18
+// relative), in x^2 by Horner's rule: the table-free path's many sines of such arguments, at a
+// fraction of libm's cost.
+inline double sin_half_turn(double x) {
+  constexpr double c[11] = {-1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880, -1.0 / 39916800,
+                            1.0 / 6227020800, -1.0 / 1307674368000, 1.0 / 355687428096000,
+                            -1.0 / 121645100408832000, 1.0 / 51090942171709440000.0,
+                            -1.0 / 25852016738884976640000.0};
+  const double x2 = x * x;
+  double p = c[10];
+  for (int k = 9; k >= 0; --k) p = c[k] + x2 * p;
+  return x + (x * x2) * p;
+}
+
+// log F = log(1/2 - G) near the mode: G by Gauss-Legendre on [x, 0] relative to f(0).
+double lower_mode(double x, double kappa, double log_i0e, const double* gx, const double* gw,
+                  int ng, double* lr) {
+  const double g0 = logdens(0.0, kappa, log_i0e);
+  const double k2 = -2 * kappa;
+  double acc = 0;
+  for (int j = 0; j < ng; ++j) {
+    const double s = sin_half_turn(x * (gx[j] / 2));
+    acc += gw[j] * std::exp((k2 * s) * s);
+  }
+  const double lf = std::log(0.5 - std::exp(g0) * (-x) * acc);
+  if (lr) {
+    const double s = std::sin(x / 2);
+    *lr = lf - (g0 + (k2 * s) * s);
+  }
+  return lf;
+}
+
+// log F = log f(x) + log of the window's integral, F = f(x) int_0^D exp(h(d)) dd with
+// h(d) = 2 kappa sin(x - d / 2) sin(d / 2) (a product of sines: nothing cancels). h falls from 0
+// to -V, V = 2 kappa cos(x / 2)^2, at -pi; the window ends there or where h = -kWindow, beyond
+// which the mass is below e^-40 of the window's. Up to kV16 e-folds one panel over the window
+// integrates the (entire) integrand to rounding; beyond, [0, D / 4] and [D / 4, D] (one 32-point
+// rule over the window leaves 3e-14).
+double lower_window(double x, double kappa, double log_i0e, const double* gx, const double* gw,
+                    int ng, double* lr) {
+  const double gxv = logdens(x, kappa, log_i0e);
+  const double ch = std::cos(x / 2);
+  const double v = (2 * kappa) * (ch * ch);
+  // Distances back from x are kept as such: near -pi, x - distance rounds, the widths must not.
+  const double len = (x + kPi) + kPiLo;
+  double d = len;
+  // (v > 40 makes cos x - 40 / kappa > -1; the max keeps a rounding below -1 from acos)
+  if (v > kWindow) d = std::min(x + std::acos(std::max(std::cos(x) - kWindow / kappa, -1.0)), len);
+  const double k2 = 2 * kappa;
+  // sin(x - h) = sin x cos h - cos x sin h, cos h = sqrt(1 - sin^2 h) (h <= pi / 2): one sine
+  // per point. The two terms have one sign for x >= -pi / 2; below, they cancel only where
+  // x - h nears -pi, whose distance is then about that of x, so h keeps its relative accuracy.
+  const double sx = std::sin(x);
+  const double cx = std::cos(x);
+  const double di = d / 2;
+  double a = 0;
+  const int panels = v <= kV16 ? 1 : 2;
+  for (int p = 0; p < panels; ++p) {
+    const double lo = panels == 1 ? 0.0 : (p == 0 ? 0.0 : 0.25);
+    const double hi = panels == 1 ? 1.0 : (p == 0 ? 0.25 : 1.0);
+    const double wdt = hi - lo;
+    for (int j = 0; j < ng; ++j) {
+      const double sh = sin_half_turn(di * (lo + gx[j] * wdt));
+      a += (gw[j] * wdt) * std::exp((k2 * sh) * (sx * std::sqrt(1 - sh * sh) - cx * sh));
+    }
+  }
+  const double r = std::log(d * a);
+  if (lr) *lr = r;
+  return gxv + r;
+}
+
+// log F at x in [-pi, 0] with no table; 16 points per panel, or 8 (F to about 1e-7, for the
+// quantiles' first steps); log(F / f) in *lr when asked.
+double lower_free(double x, double kappa, double log_i0e, bool cheap, double* lr) {
+  if (kappa >= kVmBig) return lower_big(x, kappa, log_i0e, lr);
+  if (kappa == 0) {
+    const double l = std::log(((x + kPi) + kPiLo) / (2 * kPi));
+    if (lr) *lr = l + kLog2Pi;
+    return l;
+  }
+  const double* gx = cheap ? kGl8x : kGl16x;
+  const double* gw = cheap ? kGl8w : kGl16w;
+  const int ng = cheap ? 8 : 16;
+  const double s = std::sin(x / 2);
+  if ((2 * s) * (kappa * s) <= kModeA && x >= -2) return lower_mode(x, kappa, log_i0e, gx, gw, ng, lr);
+  return lower_window(x, kappa, log_i0e, gx, gw, ng, lr);
+}
+
+// The 4-point Gauss-Legendre nodes halved: the half-angle offsets of the points.
+constexpr double kGl4xHalf[4] = {kGl4x[0] * 0.5, kGl4x[1] * 0.5, kGl4x[2] * 0.5, kGl4x[3] * 0.5};
+
+// sin(d) and cos(d) - 1 of a small angle (|d| < 0.05, as every node interval guarantees) by
+// their Taylor polynomials (through d^9 and d^10: truncation below 3e-21 relative), with the
+// coefficients as constants so that no division is left; libm's beyond.
+inline void sin_cosm1_small(double d, double* s, double* cm1) {
+  constexpr double kS3 = -1.0 / 6, kS5 = 1.0 / 120, kS7 = -1.0 / 5040, kS9 = 1.0 / 362880;
+  constexpr double kC2 = -0.5, kC4 = 1.0 / 24, kC6 = -1.0 / 720, kC8 = 1.0 / 40320,
+                   kC10 = -1.0 / 3628800;
+  if (std::fabs(d) < 0.05) {
+    const double d2 = d * d;
+    *s = d + (d * d2) * (kS3 + d2 * (kS5 + d2 * (kS7 + d2 * kS9)));
+    *cm1 = d2 * (kC2 + d2 * (kC4 + d2 * (kC6 + d2 * (kC8 + d2 * kC10))));
+  } else {
+    *s = std::sin(d);
+    *cm1 = -2 * std::sin(d / 2) * std::sin(d / 2);
+  }
+}
+
+// exp(x) for |x| <= 0.25 by its Taylor polynomial through x^12 (truncation below 3e-19
+// relative), libm's beyond: within a node interval log f changes by at most about 0.16.
+inline double exp_small(double x) {
+  if (std::fabs(x) <= 0.25) {
+    constexpr double k2 = 1.0 / 2, k3 = 1.0 / 6, k4 = 1.0 / 24, k5 = 1.0 / 120, k6 = 1.0 / 720,
+                     k7 = 1.0 / 5040, k8 = 1.0 / 40320, k9 = 1.0 / 362880, k10 = 1.0 / 3628800,
+                     k11 = 1.0 / 39916800, k12 = 1.0 / 479001600;
+    const double x2 = x * x;
+    // Estrin's scheme: pairs first, so the terms are formed side by side.
+    const double p01 = 1 + x;
+    const double p23 = k2 + k3 * x;
+    const double p45 = k4 + k5 * x;
+    const double p67 = k6 + k7 * x;
+    const double p89 = k8 + k9 * x;
+    const double p1011 = k10 + k11 * x;
+    const double x4 = x2 * x2;
+    const double q0 = p01 + x2 * p23;
+    const double q1 = p45 + x2 * p67;
+    const double q2 = p89 + x2 * (p1011 + x2 * k12);
+    return q0 + x4 * (q1 + x4 * q2);
+  }
+  return std::exp(x);
+}
+
+// The mass of the pinned density over [a, a + h] by 4-point Gauss-Legendre, given sin and cos
+// of a / 2 and the density at a: at each point f = f(a) exp(-2 kappa (s - s_a)(s + s_a)), with
+// s - s_a = s_a (cos d - 1) + c_a sin d by the addition theorem (d the half offset), so that no
+// point needs libm. Between neighbouring nodes log f changes by at most about 0.1 and the angle
+// by at most 0.1: the rule is exact to rounding.
+inline double node_mass_scalar(double h, double sa, double ca, double fa, double kappa) {
+  const double m2k = kappa * (-2.0);
+  double acc = 0;
+  for (int j = 0; j < 4; ++j) {
+    double sd, cm1;
+    sin_cosm1_small(h * kGl4xHalf[j], &sd, &cm1);
+    const double diff = sa * cm1 + ca * sd;
+    const double s = sa + diff;
+    acc += kGl4w[j] * exp_small((m2k * diff) * (s + sa));
+  }
+  return h * (fa * acc);
+}
+
+#if defined(__GNUC__) || defined(__clang__)
+// The four points side by side (GCC's and Clang's vector extension: lanes of plain IEEE
+// operations, the same roundings as node_mass_scalar, two SSE2 registers on x86-64); the
+// polynomials' ranges are checked for all four at once, libm's path taken otherwise.
+typedef double V4 __attribute__((vector_size(32)));
+
+inline double node_mass(double h, double sa, double ca, double fa, double kappa) {
+  const V4 xh = {kGl4xHalf[0], kGl4xHalf[1], kGl4xHalf[2], kGl4xHalf[3]};
+  const V4 d = h * xh;
+  if (!(std::fabs(h * kGl4xHalf[3]) < 0.05)) return node_mass_scalar(h, sa, ca, fa, kappa);
+  const V4 d2 = d * d;
+  const V4 sd = d + (d * d2) * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040 + d2 * (1.0 / 362880))));
+  const V4 cm1 = d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320 + d2 * (-1.0 / 3628800)))));
+  const V4 diff = sa * cm1 + ca * sd;
+  const V4 s = sa + diff;
+  const V4 x = ((kappa * (-2.0)) * diff) * (s + sa);
+  for (int j = 0; j < 4; ++j) {
+    if (!(std::fabs(x[j]) <= 0.25)) return node_mass_scalar(h, sa, ca, fa, kappa);
+  }
+  const V4 x2 = x * x;
+  const V4 p01 = 1 + x;
+  const V4 p23 = 1.0 / 2 + (1.0 / 6) * x;
+  const V4 p45 = 1.0 / 24 + (1.0 / 120) * x;
+  const V4 p67 = 1.0 / 720 + (1.0 / 5040) * x;
+  const V4 p89 = 1.0 / 40320 + (1.0 / 362880) * x;
+  const V4 p1011 = 1.0 / 3628800 + (1.0 / 39916800) * x;
+  const V4 x4 = x2 * x2;
+  const V4 q0 = p01 + x2 * p23;
+  const V4 q1 = p45 + x2 * p67;
+  const V4 q2 = p89 + x2 * (p1011 + x2 * (1.0 / 479001600));
+  const V4 e = q0 + x4 * (q1 + x4 * q2);
+  const double acc = ((kGl4w[0] * e[0] + kGl4w[1] * e[1]) + kGl4w[2] * e[2]) + kGl4w[3] * e[3];
+  return h * (fa * acc);
+}
+#else
+inline double node_mass(double h, double sa, double ca, double fa, double kappa) {
+  return node_mass_scalar(h, sa, ca, fa, kappa);
+}
+#endif
+
+// The index of the exact node below x (-1 below the first). Rounding may pick the neighbour
+// of the node whose interval holds x: the rule then integrates a little beyond its interval, as
+// accurately.
+inline int node_below(const VmNodes& nd, double x) {
+  if (x < nd.first) return -1;
+  const double u = (x - nd.first) * nd.inv_step;
+  // (the comparisons also keep a table with a NaN or negative spacing inside its nodes)
+  if (!(u >= 0)) return 0;
+  int k = u < nd.n - 1 ? static_cast<int>(u) : nd.n - 1;
+  // A node reached by x itself is taken (at 0 the last, whose F is 1/2 exactly).
+  if (k + 1 < nd.n && nd.data[kNodeStride * (k + 1)] <= x) ++k;
+  return k;
+}
+
+// The index of the exact node whose F is at or below p (p >= F at the first node, p <= 1/2):
+// the guide's bucket, widened if p rounds across its edge, then bisection on F.
+inline int node_below_p(const VmNodes& nd, double p) {
+  int b = static_cast<int>(p * (2.0 * nd.nguide));
+  b = std::min(std::max(b, 0), nd.nguide - 1);
+  int lo = static_cast<int>(nd.guide[b]);
+  int hi = static_cast<int>(nd.guide[b + 1]);
+  const double* d = nd.data + 1;
+  while (lo > 0 && d[kNodeStride * (lo - 1)] > p) --lo;
+  while (hi < nd.n && d[kNodeStride * hi] <= p) ++hi;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (d[kNodeStride * mid] <= p) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return std::min(std::max(lo - 1, 0), nd.n - 2);
+}
+
+// F at x from the exact node k below it; with sx, the density at x and sin and cos of x / 2
+// (from the node's by the addition theorem) for the quantiles' steps.
+inline double from_node(const VmNodes& nd, int k, double x, double kappa, double* sx, double* cx,
+                        double* fx) {
+  const double* d = nd.data + kNodeStride * k;
+  const double h = x - d[0];
+  if (sx) {
+    double sd, cm1;
+    sin_cosm1_small(h * 0.5, &sd, &cm1);
+    const double diff = d[2] * cm1 + d[3] * sd;
+    *sx = d[2] + diff;
+    *cx = d[3] + (d[3] * cm1 - d[2] * sd);
+    *fx = d[4] * exp_small((kappa * (-2.0) * diff) * (*sx + d[2]));
+  }
+  return d[1] + node_mass(h, d[2], d[3], d[4], kappa);
+}
+
+}  // namespace
+
+double vm_log_i0e(double kappa) {
+  if (kappa >= kVmBig) return -0.5 * (kLog2Pi + std::log(kappa)) + std::log1p(1 / (8 * kappa) * (1 + 9 / (16 * kappa)));
+  return std::log(bessel_i0e(kappa));
+}
+
+double vm_lower(double x, double kappa, double log_i0e, const VmTable* tab, bool give_log) {
+  if (kappa >= kVmBig) {
+    if (!give_log) {
+      const double u = (2 * std::sqrt(kappa)) * std::sin(x / 2);
+      const double p = pnorm_lower(u);
+      if (p > 0 && std::log(p) >= kVmDeep) return p - u * std::exp(log_dnorm(u)) / (8 * kappa);
+    }
+    const double l = lower_big(x, kappa, log_i0e, nullptr);
+    return give_log ? l : std::exp(l);
+  }
+  if (tab == nullptr || tab->nodes.n == 0) {
+    const double l = lower_free(x, kappa, log_i0e, false, nullptr);
+    return give_log ? l : std::exp(l);
+  }
+  const VmNodes& nd = tab->nodes;
+  const int k = node_below(nd, x);
+  if (k < 0) {
+    // Below the first exact node F < 1e-100: the tail integral.
+    const double l = kappa > 0 ? logdens(x, kappa, log_i0e) + log_ratio(x, kappa) : -kInf;
+    return give_log ? l : std::exp(l);
+  }
+  const double f = from_node(nd, k, x, kappa, nullptr, nullptr, nullptr);
+  return give_log ? std::log(f) : f;
+}
+
+void vm_nodes_index(VmNodes* nodes) {
+  nodes->first = nodes->data[0];
+  nodes->inv_step = 1 / (nodes->data[kNodeStride] - nodes->data[0]);
+}
+
+double vm_angle_diff(double theta, double mu) {
+  double hi = theta - mu;
+  const double bb = hi - theta;
+  double lo = (theta - (hi - bb)) + (-mu - bb);
+  if (!std::isfinite(hi)) return kNaN;
+  if (hi >= kPi || hi < -kPi) {
+    double h = hi;
+    double l = lo;
+    double k = std::nearbyint(h / kTwoPi);
+    if (std::fabs(k) >= 4194304.0) {
+      // Past 2^22 turns the input's own spacing exceeds the error of reducing by the double 2 pi.
+      h = h - std::floor(h / kTwoPi) * kTwoPi;
+      l = 0;
+      k = std::nearbyint(h / kTwoPi);
+    }
+    h = h - k * kTwoPi1;  // exact: Sterbenz, and k * kTwoPi1 is exact
+    l = (l - k * kTwoPi2) - k * kTwoPi3;
+    const double s = h + l;
+    lo = l - (s - h);
+    hi = s;
+  }
+  // The cut: a difference whose double part reaches the double pi, or that lies below the true
+  // -pi, is the lower end.
+  if (hi >= kPi || hi < -kPi || (hi == -kPi && lo < -kPiLo)) return -kPi;
+  return hi;
+}
+
+namespace {
+
+// F or 1 - F (plain or log) at the centred angle d in [-pi, pi].
+double centred_cdf(double d, double kappa, double log_i0e, const VmTable* tab, bool lower, bool give_log) {
+  const double y = lower ? d : -d;
+  if (std::isnan(y)) return y;
+  const double r = vm_lower(-std::fabs(y), kappa, log_i0e, tab, give_log);
+  // Above 0 the other tail, which is at most 1/2: 1 - F loses nothing.
+  if (y > 0) return give_log ? log1mexp(r) : 1 - r;
+  return r;
+}
+
+// The table's angle at log probability l (-700 <= l <= log 1/2), as its compiled quantile.
+double table_start(const VmTable& tab, double l) {
+  const double p = std::exp(l);
+  const double z = std::log(p / (1 - p));
+  return grid_interp(clamp_logit(z, tab.logit[0], tab.logit[tab.m - 1]), tab.logit, tab.angle, tab.m);
+}
+
+// The centred angle y in [-pi, 0] with log F(y) = l (l <= log 1/2), by steps of the inverse
+// function's series on log F from the table's quantile (or the normal law's).
+//
+// `plain` is exp(l) where the caller has it exactly (plain probabilities; NaN otherwise): with
+// the table's nodes the residual is then log(F / plain), and l itself is never needed.
+double solve_lower(double l, double plain, double kappa, double log_i0e, const VmTable* tab) {
+  const bool free = tab == nullptr || tab->nodes.n == 0 || kappa >= kVmBig;
+  const bool by_plain = !free && plain >= tab->nodes.data[1] && plain < 0.5;
+  if (!by_plain) {
+    if (std::isnan(l)) l = std::log(plain);
+    if (std::isnan(l)) return l;
+    if (l == -kInf) return -kPi;
+    if (l >= -kLog2) return 0.0;
+  }
+  double y;
+  if (by_plain || (!free && l >= std::log(tab->nodes.data[1]))) {
+    // From the node below: the mass eps = (p - F_k) / f_k inverts the series
+    // eps = h + a2 h^2 + a3 h^3 + ... (a2 = g' / 2, a3 = (g'^2 + g'') / 6) to third order, within
+    // about 1e-5 of the answer in log F, as the table's quantile would be.
+    const VmNodes& nd = tab->nodes;
+    const double p = by_plain ? plain : std::exp(l);
+    const double* d = nd.data + kNodeStride * node_below_p(nd, p);
+    const double eps = (p - d[1]) / d[4];
+    const double sc2 = d[2] * d[3];
+    const double a2 = -kappa * sc2;  // g' / 2 = -kappa sin(a) / 2
+    const double g2 = -kappa * ((d[3] - d[2]) * (d[3] + d[2]));
+    const double a3 = (4 * a2 * a2 + g2) / 6;
+    y = d[0] + eps * (1 - a2 * eps + (2 * a2 * a2 - a3) * (eps * eps));
+  } else if (!free && l >= -700) {
+    y = table_start(*tab, l);
+  } else if (l < -700) {
+    // far out, log F is about -2 kappa sin(y / 2)^2
+    y = -2 * std::asin(std::min(std::sqrt((-l / 2) / kappa), 1.0));
+  } else if (kappa < 1) {
+    y = 2 * kPi * std::exp(l) - kPi;
+  } else {
+    // the normal law's quantile with the 1 / kappa term of F = Phi(u) - u phi(u) / (8 kappa)
+    const double u = qnorm_acklam(std::exp(l)) * (1 + 0.125 / kappa) / (2 * std::sqrt(kappa));
+    y = 2 * std::asin(std::max(u, -1.0));
+  }
+  if (std::isnan(y)) y = -kPi / 2;
+  y = std::min(std::max(y, -kPi), 0.0);
+  // Without a table the first steps read F from 8 points per panel (within 5e-5 in log F, at
+  // half the cost) until their residual is small; the exact F then usually needs one step.
+  bool cheap = free;
+  for (int it = 0; it < 20; ++it) {
+    if (cheap && it >= 8) cheap = false;
+    double lf, ratio;
+    double sin_y = kNaN;
+    double cos_y = kNaN;
+    if (free) {
+      double lr;
+      lf = lower_free(y, kappa, log_i0e, cheap, &lr);
+      ratio = std::exp(lr);
+    } else {
+      const int k = node_below(tab->nodes, y);
+      if (k >= 0) {
+        // F and f from the node: sin(y / 2) by the addition theorem, as the density's own
+        // sin((y - mu) / 2) would give it to rounding.
+        double sy, cy, f;
+        const double F = from_node(tab->nodes, k, y, kappa, &sy, &cy, &f);
+        lf = by_plain ? std::log(F / plain) : std::log(F);
+        ratio = F / f;
+        sin_y = 2 * sy * cy;
+        cos_y = (cy - sy) * (cy + sy);
+      } else {
+        lf = vm_lower(y, kappa, log_i0e, tab, true);
+        // F / f; far out, where log F and log f are huge and their difference would be
+        // rounding, from the tail integral directly.
+        ratio = lf < -700 && kappa > 0 ? std::exp(log_ratio(y, kappa))
+                                       : std::exp(lf - logdens(y, kappa, log_i0e));
+        if (by_plain) lf -= std::log(plain);
+      }
+    }
+    // A step of the inverse function's Taylor series to third order in h = log F - l, with
+    // rho = h' = f / F, A = h'' / h' = g' - rho, h''' / h' = A^2 + g'' - rho A, g' = -kappa sin y
+    // and g'' = -kappa cos y: from the table's angle (h within 1e-5) one step leaves ~1e-20.
+    // (with `by_plain`, lf is already the residual log(F / p))
+    const double r = by_plain ? lf : lf - l;
+    const double d = r * ratio;
+    const double rho = 1 / ratio;
+    if (std::isnan(sin_y)) {
+      sin_y = std::sin(y);
+      cos_y = std::cos(y);
+    }
+    const double A = -kappa * sin_y - rho;
+    // (formed from the dimensionless A d: A^2 alone overflows for kappa near the largest double)
+    const double Ad = A * d;
+    double step = d * (1 + Ad / 2 + (2 * Ad * Ad + ((kappa * cos_y) * d) * d + (rho * d) * Ad) / 6);
+    // Within 1/2 of -pi a Newton step on log(y + pi), on which log F is nearly linear there.
+    const double t = (y + kPi) + kPiLo;
+    const bool near = t < 0.5;
+    // Far from the answer the series is no guide: Newton's step.
+    if (std::fabs(r) > 0.3 || near) step = d;
+    if (std::isnan(step)) step = 0;
+    double yn = near ? (t * std::exp(-step / t) - kPiLo) - kPi : y - step;
+    if (yn < -kPi) yn = -kPi;
+    if (yn > 0) yn = y / 2;
+    // The series step from a residual below 1e-4 leaves ~1e-16; Newton's, on the nearly linear
+    // log scale near -pi, from 1e-8. The cheap phase ends sooner: its step from 0.03 leaves
+    // ~1e-6 beside F's own 5e-5.
+    const double tol = cheap ? 0.03 : (near ? 1e-8 : 1e-4);
+    const bool more = std::fabs(r) > tol && std::fabs(yn - y) > 4e-16 * std::fabs(yn);
+    y = yn;
+    if (!more) {
+      if (!cheap) break;
+      cheap = false;
+    }
+  }
+  return y;
+}
+
+// The law's centred angle at theta: *side is -1 or 1 where, without wrapping, theta - mu lies
+// beyond -pi or pi.
+double law_centre(double theta, double mu, bool lavm, bool wrap, int* side) {
+  *side = 0;
+  if (lavm) {
+    // tan reduces theta itself exactly; only the cut is placed where pvm places it.
+    if (std::isinf(theta)) return kNaN;
+    double q = theta;
+    if (std::fabs(q) >= kPi && vm_angle_diff(q, 0.0) == -kPi) q = -kPi;
+    const double t = std::atan(std::tan(q * 0.5) - mu);
+    return t + t;
+  }
+  if (wrap) return vm_angle_diff(theta, mu);
+  const double d = theta - mu;
+  if (d < -kPi) {
+    *side = -1;
+    return -kPi;
+  }
+  if (d > kPi) {
+    *side = 1;
+    return kPi;
+  }
+  return d;
+}
+
+}  // namespace
+
+double vm_law_cdf(double theta, double mu, double kappa, double log_i0e, const VmTable* tab,
+                  bool lavm, bool wrap, bool lower, bool give_log) {
+  if (std::isnan(kappa)) return kappa;
+  if (kappa < 0 || std::isinf(kappa)) return kNaN;
+  int side;
+  const double d = law_centre(theta, mu, lavm, wrap, &side);
+  if (side != 0) {
+    const bool zero = side == (lower ? -1 : 1);
+    return zero ? (give_log ? -kInf : 0.0) : (give_log ? 0.0 : 1.0);
+  }
+  return centred_cdf(d, kappa, log_i0e, tab, lower, give_log);
+}
+
+double vm_law_quantile(double p, double mu, double kappa, double log_i0e, const VmTable* tab,
+                       bool lavm, bool lower, bool give_log) {
+  if (std::isnan(p)) return p;
+  if (give_log ? p > 0 : (p < 0 || p > 1)) return kNaN;
+  if (std::isnan(kappa)) return kappa;
+  if (kappa < 0 || std::isinf(kappa)) return kNaN;
+  // The lower half of the centred law serves the smaller tail; the other is its mirror.
+  const bool half = give_log ? p > -kLog2 : p > 0.5;
+  // Plain probabilities go in as they are (1 - p is exact above 1/2): the log is taken only
+  // where the solver needs it.
+  double y;
+  if (give_log) {
+    y = solve_lower(half ? log1mexp(p) : p, kNaN, kappa, log_i0e, tab);
+  } else {
+    y = solve_lower(kNaN, half ? 1 - p : p, kappa, log_i0e, tab);
+  }
+  if (lower ? half : !half) y = -y;
+  if (lavm) {
+    const double t = std::atan(std::tan(y * 0.5) + mu);
+    return t + t;
+  }
+  return mu + y;
+}
+
+// ---- the table ------------------------------------------------------------------------------
+//
+// A table is an ascending angle grid a on [-pi, pi] and the logits l = log(F(a) / (1 - F(a))) of
+// the centred law there. The law is symmetric, so l(-a) = -l(a): only the lower half [-pi, 0] is
+// computed, accumulated from -pi, where F is small and keeps its relative accuracy; the upper
+// half is its mirror image. F(0) = 1/2 exactly. The far tail, where F < e^-760 cannot be seen in
+// double precision, gets a few nodes with log F = g - log(g' + 1 / (theta + pi)), within a
+// factor of 2 of the truth there, so that no node carries an infinite logit. All angles are
+// measured from the true -pi: the double pi is smaller than pi by 1.22e-16, and the mass of
+// that sliver is kept, so that F at the first double above -pi is right even for kappa = 0.
+
+namespace {
+
+// Running log-sum-exp: out[i] = log(exp(start) + sum of exp(v[0..i-1])), without underflow.
+void log_cumsum(double start, const double* v, int n, double* out) {
+  double scale = start;
+  double sum = 1.0;
+  if (start == -kInf) {
+    scale = -kInf;
+    sum = 0.0;
+  }
+  out[0] = start;
+  for (int i = 0; i < n; ++i) {
+    const double x = v[i];
+    if (x > scale) {
+      sum = (scale == -kInf ? 0.0 : sum * std::exp(scale - x)) + 1.0;
+      scale = x;
+    } else if (x > -kInf) {
+      sum += std::exp(x - scale);
+    }
+    out[i + 1] = scale + std::log(sum);
+  }
+}
+
+// Log mass of [t0, t1] given g at both ends. The density is exp(g_lin) exp(g - g_lin), g_lin
+// the chord of g; exp(g_lin) integrates in closed form and its normalised integral is inverted
+// exactly, so the rule (nodes x, weights w on [0, 1], weight `ends` for the two ends, where the
+// smooth factor is exactly 1) sees only the smooth factor.
+double chord_log_mass(double t0, double t1, double g0, double g1, double kappa, double log_i0e,
+                      const double* x, const double* w, int n, double ends) {
+  const double h = t1 - t0;
+  const bool up = g1 >= g0;
+  const double c = std::fabs(g1 - g0);
+  const double gmax = up ? g1 : g0;
+  const bool tiny = c < 1e-12;
+  // log of the normalised integral of exp(-c s) over s in [0, 1]
+  const double e = -std::expm1(-c);
+  const double lw = tiny ? 0.0 : std::log(e / c);
+  const double heavy = up ? t1 : t0;
+  const double step = up ? -h : h;
+  double acc = ends;
+  for (int j = 0; j < n; ++j) {
+    const double s = tiny ? x[j] : -std::log1p(-x[j] * e) / c;
+    const double g = logdens(heavy + s * step, kappa, log_i0e);
+    acc += w[j] * std::exp(g - (gmax - c * s));
+  }
+  return std::log(h) + gmax + lw + std::log(acc);
+}
+
+// log F of the far tail, within a factor of 2: F = f(theta) R with R between
+// min(theta + pi, 1 / g') / 2 and that minimum.
+double far_log_cdf(double theta, double kappa, double log_i0e) {
+  const double x = (theta + kPi) + kPiLo;
+  return logdens(theta, kappa, log_i0e) - std::log(-kappa * std::sin(theta) + 1 / x);
+}
+
+// Linear interpolation of y over the ascending x (n points) at ascending levels, as R's approx.
+void approx_ascending(const double* x, const double* y, int n, const double* lev, int nl, double* out) {
+  int j = 0;
+  for (int i = 0; i < nl; ++i) {
+    const double v = lev[i];
+    while (j < n - 2 && x[j + 1] < v) ++j;
+    if (v <= x[0]) {
+      out[i] = y[0];
+    } else if (v >= x[n - 1]) {
+      out[i] = y[n - 1];
+    } else {
+      out[i] = y[j] + (y[j + 1] - y[j]) * ((v - x[j]) / (x[j + 1] - x[j]));
+    }
+  }
+}
+
+struct Half {
+  double* angle;
+  double* log_cdf;
+  int n;
+  double exact_from;  // where the pilot's F first reaches e^-229: exact nodes start there
+};
+
+// Lower-half nodes with log F there (Simpson's rule after the chord transform, pinned to
+// F(0) = 1/2), given the start angle, its log F and the targets.
+//
+// Node placement. Linear interpolation of the logit l between nodes h apart errs by about
+// h^2 |l''| / 8, and an error e in the logit is a relative error e in p (and in 1 - p): nodes
+// are placed with density sqrt(|l''| / (8 tol)), tol the logit error allowed there,
+// min(rel, abs / (F (1 - F))), growing smoothly below 1e-100. With g = log f, g' = -kappa sin,
+//   l' = f / (F (1 - F)),   l'' = l' (g' - l' (1 - 2F)),
+// evaluated on a pilot grid that resolves the logarithmic tail near -pi, the Gaussian core of
+// width 1 / sqrt(kappa) and the flanks between.
+Half build_half(double kappa, double log_i0e, double start, double log_f_start, Targets tg,
+                const Scratch& sc) {
+  const double s = kappa > 0 ? std::min(kPi, 1 / std::sqrt(kappa)) : kPi;
+  const double x0 = (start + kPi) + kPiLo;
+  const double lx0 = std::log(x0);
+  const double lpi = std::log(kPi);
+  const double by = 0.05 * std::log(10.0);
+  const int npx = lpi >= lx0 ? static_cast<int>(std::floor((lpi - lx0) / by + 1e-10)) + 1 : 0;
+  const double lo10 = std::log10(kPi / s);
+  const int nmode = lo10 >= -3 ? static_cast<int>(std::floor((lo10 + 3) / 0.05 + 1e-10)) + 1 : 0;
+  const int cap = 2 + npx + nmode + 161 + 65;
+  double* pilot = sc.take(cap);
+  int np = 0;
+  pilot[np++] = start;
+  for (int i = 0; i < npx; ++i) pilot[np++] = (std::exp(lx0 + i * by) - kPiLo) - kPi;
+  for (int i = 0; i < nmode; ++i) pilot[np++] = -s * std::pow(10.0, -3 + i * 0.05);
+  const double a0 = std::max(start, -40 * s);
+  for (int i = 0; i < 161; ++i) pilot[np++] = a0 + (0 - a0) * (i / 160.0);
+  for (int i = 0; i < 65; ++i) pilot[np++] = start + (0 - start) * (i / 64.0);
+  pilot[np++] = 0.0;
+  int keep = 0;
+  for (int i = 0; i < np; ++i) if (pilot[i] >= start && pilot[i] <= 0) pilot[keep++] = pilot[i];
+  std::sort(pilot, pilot + keep);
+  np = static_cast<int>(std::unique(pilot, pilot + keep) - pilot);
+
+  double* gp = sc.take(np);
+  for (int i = 0; i < np; ++i) gp[i] = logdens(pilot[i], kappa, log_i0e);
+  double* lm = sc.take(np);
+  for (int i = 0; i + 1 < np; ++i) {
+    // (4 points: the pilot's F places nodes, it needs a few digits only)
+    lm[i] = chord_log_mass(pilot[i], pilot[i + 1], gp[i], gp[i + 1], kappa, log_i0e, kGl4x, kGl4w, 4, 0.0);
+  }
+  double* lf = sc.take(np);
+  log_cumsum(log_f_start, lm, np - 1, lf);
+  const double pin = lf[np - 1] - (-kLog2);
+  double exact_from = 0.0;
+  for (int i = np - 1; i >= 0 && lf[i] - pin >= kVmDeep + 1; --i) exact_from = pilot[i];
+  double* cum = sc.take(np);
+  double* xp = sc.take(np);
+  double* lxv = sc.take(np);
+  for (int i = 0; i < np; ++i) {
+    const double l = std::min(lf[i] - pin, -kLog2);
+    const double f = std::exp(l);
+    const double l1 = std::exp(gp[i] - l - std::log1p(-f));
+    double tol = std::min(tg.rel, tg.abs / (f * (1 - f)));
+    if (l < kLogPRel) tol = std::max(tol, std::min(tg.rel * std::exp((kLogPRel - l) / 8), 0.5));
+    xp[i] = (pilot[i] + kPi) + kPiLo;
+    // The node density sqrt(|l''| / (8 tol)) as a product of square roots, scaled by x first:
+    // l'' itself overflows for kappa near the largest double.
+    lxv[i] = std::sqrt(l1 / (8 * tol)) * xp[i] *
+                 std::sqrt(std::fabs(-kappa * std::sin(pilot[i]) - l1 * (1 - 2 * f))) +
+             (2 / kPi) * xp[i];
+  }
+  // Cumulative node count, integrated in log x so that the 1/x growth near -pi is exact.
+  cum[0] = 0;
+  for (int i = 0; i + 1 < np; ++i) {
+    const double du = std::log1p((pilot[i + 1] - pilot[i]) / xp[i]);
+    cum[i + 1] = cum[i] + du * (lxv[i + 1] + lxv[i]) / 2;
+  }
+  const int n = std::max(8, static_cast<int>(std::ceil(cum[np - 1])));
+  double* levels = sc.take(n);
+  for (int i = 1; i < n; ++i) levels[i - 1] = cum[np - 1] * i / n;
+  // Below x = 1/2 nodes follow log x, above it theta; the two agree at the pilot node where
+  // they meet, so the nodes stay in order.
+  int sw = 0;
+  for (int i = 0; i < np; ++i) if (xp[i] <= 0.5) ++sw;
+  sw = std::max(1, sw);  // 1-based count: pilot[sw - 1] is the switch
+  int nlow = 0;
+  while (nlow < n - 1 && levels[nlow] <= cum[sw - 1]) ++nlow;
+  double* nodes = sc.take(n + 2);
+  if (nlow > 0) {
+    double* lxp = sc.take(sw);
+    for (int i = 0; i < sw; ++i) lxp[i] = std::log(xp[i]);
+    approx_ascending(cum, lxp, sw, levels, nlow, nodes + 1);
+    for (int i = 0; i < nlow; ++i) nodes[1 + i] = (std::exp(nodes[1 + i]) - kPiLo) - kPi;
+  }
+  if (nlow < n - 1) {
+    approx_ascending(cum + (sw - 1), pilot + (sw - 1), np - sw + 1, levels + nlow, n - 1 - nlow,
+                     nodes + 1 + nlow);
+  }
+  // Nodes closer than the spacing of doubles (near -pi) coincide once rounded.
+  int nn = 0;
+  nodes[nn++] = start;
+  for (int i = 1; i < n; ++i) {
+    const double v = nodes[i];
+    if (v > start && v < 0 && v > nodes[nn - 1]) nodes[nn++] = v;
+  }
+  nodes[nn++] = 0.0;
+  Half out;
+  out.angle = nodes;
+  out.n = nn;
+  out.exact_from = exact_from;
+  out.log_cdf = sc.take(nn);
+  return out;
+}
+
+// Simpson's rule: in the variable of the chord transform the smooth factor is exactly 1 at both
+// ends, so this rule, exact for cubics, costs one density evaluation per interval.
+constexpr double kSimpX[1] = {0.5};
+constexpr double kSimpW[1] = {4.0 / 6};
+constexpr double kSimpEnds = 2.0 / 6;
+
+}  // namespace
+
+VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
+  VmTableBuilt out;
+  if (kappa > kVmTableTop) {
+    VmTableBuilt g = vm_table_build(kVmTableTop, fine, sc);
+    const double r = std::sqrt(kVmTableTop / kappa);
+    for (int i = 0; i < g.m; ++i) g.angle[i] = 2 * std::asin(std::sin(g.angle[i] / 2) * r);
+    // The ends stay at -pi and pi (their logits are far-tail approximations in any case).
+    g.angle[0] = -kPi;
+    g.angle[g.m - 1] = kPi;
+    g.n = 0;
+    return g;
+  }
+  const Targets tg = fine ? kFine : kDefault;
+  const double li = vm_log_i0e(kappa);
+  // Where even an upper bound f(theta) pi of F is below e^-760, F is invisible in double
+  // precision: that far tail gets its own few nodes.
+  const double g0 = logdens(0.0, kappa, li);
+  const double cut = 760 - kLog2 + g0 + kLog2Pi;
+  double start, log_f_start;
+  int nfar = 0;
+  double* far = nullptr;
+  double* far_lf = nullptr;
+  if (kappa > 0 && cut / 2 < kappa) {
+    start = -2 * std::asin(std::sqrt(cut / 2 / kappa));
+    const double ratio = std::max(1.06, std::pow(kPi / -start, 1.0 / 200));
+    const int k = static_cast<int>(std::ceil(std::log(kPi / -start) / std::log(ratio)));
+    far = sc.take(k + 1);
+    far_lf = sc.take(k + 1);
+    far[nfar++] = -kPi;
+    for (int i = k; i >= 1; --i) {
+      const double v = -(-start) * std::pow(ratio, i);
+      if (v > -kPi) far[nfar++] = v;
+    }
+    for (int i = 0; i < nfar; ++i) far_lf[i] = far_log_cdf(far[i], kappa, li);
+    log_f_start = far_log_cdf(start, kappa, li);
+  } else {
+    // F at -pi_d is the mass of the sliver below it, where the density is flat.
+    start = -kPi;
+    log_f_start = logdens(start, kappa, li) + std::log(kPiLo);
+  }
+  Half half = build_half(kappa, li, start, log_f_start, tg, sc);
+  const int nn = half.n;
+  const double* a = half.angle;
+  double* g = sc.take(nn);
+
+  double* lf = half.log_cdf;
+  // logits known beside log F (NaN: from log F at the end)
+  double* logit_of = sc.take(nn);
+  for (int i = 0; i < nn; ++i) logit_of[i] = kNaN;
+  // Exact nodes from the first table node j0 with F above about e^-229 (below, the tail
+  // integral serves). Below j0, and for kappa >= kVmBig throughout, the table's log F comes from
+  // Simpson's rule after the chord transform; above, from the exact nodes.
+  int j0 = nn - 1;
+  if (kappa < kVmBig) {
+    j0 = 0;
+    while (j0 < nn - 1 && a[j0] < half.exact_from) ++j0;
+  }
+  for (int i = 0; i <= j0; ++i) g[i] = logdens(a[i], kappa, li);
+  if (j0 > 0) {
+    double* lm = sc.take(j0);
+    for (int i = 0; i < j0; ++i) {
+      lm[i] = chord_log_mass(a[i], a[i + 1], g[i], g[i + 1], kappa, li, kSimpX, kSimpW, 1, kSimpEnds);
+    }
+    log_cumsum(log_f_start, lm, j0, lf);
+  } else {
+    lf[0] = log_f_start;
+  }
+  if (j0 == nn - 1) {
+    const double pin = lf[nn - 1] + kLog2;
+    for (int i = 0; i < nn; ++i) lf[i] = std::min(lf[i] - pin, -kLog2);
+  } else {
+    // Equally spaced nodes from the table's node j0 to 0, spaced so that log f changes by at
+    // most kNodeStep (|g'| = kappa |sin| at most kappa sin of the widest angle) and the angle by
+    // at most 0.1 between neighbours.
+    const double a0 = a[j0];
+    const double smax = a0 <= -kPi / 2 ? 1.0 : std::sin(-a0);
+    const double want = std::min(0.1, kNodeStep / (kappa * smax));
+    const int steps = std::max(1, static_cast<int>(std::ceil(-a0 / want)));
+    const double step = -a0 / steps;
+    const int total = steps + 1;
+    double* nd = sc.take(kNodeStride * static_cast<std::size_t>(total));
+    // sin and cos of the half angles: libm's at anchors 0.1 apart, the addition theorem between.
+    const int every = std::max(1, static_cast<int>(0.1 / step));
+    double sa = 0, ca = 1, ta = 0;
+    for (int i = 0; i < total; ++i) {
+      double* p = nd + kNodeStride * i;
+      const double t = i == steps ? 0.0 : (i == 0 ? a0 : a0 + i * step);
+      if (i % every == 0) {
+        ta = t;
+        sa = std::sin(t * 0.5);
+        ca = std::cos(t * 0.5);
+        p[2] = sa;
+        p[3] = ca;
+      } else {
+        double sd, cm1;
+        sin_cosm1_small((t - ta) * 0.5, &sd, &cm1);
+        p[2] = sa + (sa * cm1 + ca * sd);
+        p[3] = ca + (ca * cm1 - sa * sd);
+      }
+      p[0] = t;
+      p[4] = std::exp((((kappa * (-2.0)) * p[2]) * p[2] - kLog2Pi) - li);
+    }
+    // F at the first node: the sliver's mass at -pi, the tail integral deeper in.
+    double F = j0 == 0 ? std::exp(log_f_start)
+                       : std::exp(logdens(nd[0], kappa, li) + log_ratio(nd[0], kappa));
+    // Some 10^3 to 10^4 positive masses, added with Neumaier's compensation.
+    double comp = 0;
+    nd[1] = F;
+    for (int i = 0; i + 1 < total; ++i) {
+      const double* p = nd + kNodeStride * i;
+      const double m = node_mass(p[kNodeStride] - p[0], p[2], p[3], p[4], kappa);
+      const double t = F + m;
+      comp += std::fabs(F) >= std::fabs(m) ? (F - t) + m : (m - t) + F;
+      F = t;
+      nd[kNodeStride * (i + 1) + 1] = F + comp;
+    }
+    // The density's normalisation is pinned by F(0) = 1/2.
+    const double scale = 0.5 / nd[kNodeStride * (total - 1) + 1];
+    for (int i = 0; i < total; ++i) {
+      double* p = nd + kNodeStride * i;
+      p[1] = std::min(p[1] * scale, 0.5);
+      p[4] *= scale;
+    }
+    nd[kNodeStride * (total - 1) + 1] = 0.5;
+    // The table's log F from the exact nodes; below them Simpson's values moved to meet them.
+    VmNodes nodes;
+    nodes.data = nd;
+    nodes.n = total;
+    vm_nodes_index(&nodes);
+    const double simpson_j0 = lf[j0];
+    lf[j0] = std::log(nd[1]);
+    // (their logits straight from F: log F - log(1 - F), no exp of log F)
+    for (int i = j0 + 1; i < nn - 1; ++i) {
+      const double* p = nd + kNodeStride * node_below(nodes, a[i]);
+      const double Fi = std::min(p[1] + node_mass(a[i] - p[0], p[2], p[3], p[4], kappa), 0.5);
+      lf[i] = std::log(Fi);
+      logit_of[i] = lf[i] - std::log1p(-Fi);
+    }
+    lf[nn - 1] = -kLog2;
+    const double join = lf[j0] - simpson_j0;
+    for (int i = 0; i < j0; ++i) lf[i] = std::min(lf[i] + join, -kLog2);
+    const int ng = 2 * total;
+    double* guide = sc.take(static_cast<std::size_t>(ng) + 1);
+    int q = 0;
+    for (int b = 0; b <= ng; ++b) {
+      const double edge = b / (2.0 * ng);
+      while (q < total && nd[kNodeStride * q + 1] < edge) ++q;
+      guide[b] = q;
+    }
+    out.node_data = nd;
+    out.guide = guide;
+    out.nguide = ng;
+    out.n = total;
+    out.shift = -std::log(scale);
+  }
+
+  int nkeep = 0;
+  if (nfar > 0) {
+    // The far-tail approximation is only good to a factor of 2: drop any far node that would
+    // break the order of the logits.
+    double mn = lf[0];
+    bool* keep = reinterpret_cast<bool*>(sc.take(nfar));
+    for (int i = nfar - 1; i >= 0; --i) {
+      keep[i] = far_lf[i] < mn;
+      mn = std::min(mn, far_lf[i]);
+    }
+    for (int i = 0; i < nfar; ++i) {
+      if (keep[i]) {
+        far[nkeep] = far[i];
+        far_lf[nkeep] = far_lf[i];
+        ++nkeep;
+      }
+    }
+  }
+  const int half_m = nkeep + nn;
+  const int m = 2 * half_m - 1;
+  out.angle = sc.take(m);
+  out.logit = sc.take(m);
+  out.m = m;
+  for (int i = 0; i < half_m; ++i) {
+    const double ang = i < nkeep ? far[i] : a[i - nkeep];
+    const double l = i < nkeep ? far_lf[i] : lf[i - nkeep];
+    const double known = i < nkeep ? kNaN : logit_of[i - nkeep];
+    const double lg = i == half_m - 1 ? 0.0 : (std::isnan(known) ? l - std::log1p(-std::exp(l)) : known);
+    out.angle[i] = ang;
+    out.logit[i] = lg;
+    out.angle[m - 1 - i] = -ang;
+    out.logit[m - 1 - i] = -lg;
+  }
+  out.angle[half_m - 1] = 0.0;
+  return out;
+}
+
+}  // namespace ormathic

@@ -1,0 +1,183 @@
+// The exact von Mises and lavm distribution functions and quantiles, and the table builder, as
+// .Call routines: guard, allocate, loop over the kernels of vm_exact.cpp. Scalar parameters come
+// as length-1 vectors and are recycled here, never copied to the result's length in R.
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "rcall.h"
+#include "routines.h"
+#include "vm_exact.h"
+
+using namespace ormathic;
+
+namespace {
+
+// A parameter read at index i or, when it holds one value, at 0 for every i.
+struct Recycled {
+  const double* v;
+  bool scalar;
+  double operator[](R_xlen_t i) const { return v[scalar ? 0 : i]; }
+};
+
+Recycled guard_recycled(SEXP x, R_xlen_t n, const char* name) {
+  if (TYPEOF(x) != REALSXP || (n > 0 && XLENGTH(x) != 1 && XLENGTH(x) < n)) {
+    Rf_error("'%s' must be a double vector of length 1 or >= n", name);
+  }
+  return Recycled{REAL(x), XLENGTH(x) == 1};
+}
+
+double* r_scratch(void*, std::size_t n) { return reinterpret_cast<double*>(R_alloc(n, sizeof(double))); }
+
+const double* table_part(SEXP list, int i, R_xlen_t need) {
+  SEXP v = VECTOR_ELT(list, i);
+  if (TYPEOF(v) != REALSXP || XLENGTH(v) < need) Rf_error("'table' is not a table of vm_grid()");
+  return REAL(v);
+}
+
+// The table argument: NULL (no table), or list(angle, logit, node) as Ormat_C_vm_table builds
+// it, node NULL or list(nodes = 5 x n matrix, guide, shift). Everything the kernels index is
+// checked here, so a malformed table is an error, never a stray read.
+bool read_table(SEXP table, VmTable* tab) {
+  if (Rf_isNull(table)) return false;
+  if (TYPEOF(table) != VECSXP || XLENGTH(table) < 3) Rf_error("'table' is not a table of vm_grid()");
+  SEXP ang = VECTOR_ELT(table, 0);
+  if (TYPEOF(ang) != REALSXP || XLENGTH(ang) < 1 || XLENGTH(ang) > INT_MAX) {
+    Rf_error("'table' is not a table of vm_grid()");
+  }
+  const R_xlen_t m = XLENGTH(ang);
+  tab->angle = REAL(ang);
+  tab->logit = table_part(table, 1, m);
+  tab->m = static_cast<int>(m);
+  SEXP node = VECTOR_ELT(table, 2);
+  if (Rf_isNull(node)) return true;
+  if (TYPEOF(node) != VECSXP || XLENGTH(node) < 1) Rf_error("'table' is not a table of vm_grid()");
+  SEXP data = VECTOR_ELT(node, 0);
+  if (TYPEOF(data) != REALSXP || XLENGTH(data) < kVmNodeStride ||
+      XLENGTH(data) / kVmNodeStride > INT_MAX - 1) {
+    Rf_error("'table' is not a table of vm_grid()");
+  }
+  const R_xlen_t n = XLENGTH(data) / kVmNodeStride;
+  VmNodes& nd = tab->nodes;
+  nd.data = REAL(data);
+  SEXP guide = XLENGTH(node) >= 2 ? VECTOR_ELT(node, 1) : R_NilValue;
+  if (TYPEOF(guide) != REALSXP || XLENGTH(guide) < 2 || XLENGTH(guide) - 1 > INT_MAX) {
+    Rf_error("'table' is not a table of vm_grid()");
+  }
+  const R_xlen_t ng = XLENGTH(guide) - 1;
+  nd.guide = REAL(guide);
+  double prev = 0;
+  for (R_xlen_t b = 0; b <= ng; ++b) {
+    const double g = nd.guide[b];
+    if (!(g >= prev && g <= static_cast<double>(n))) Rf_error("'table' is not a table of vm_grid()");
+    prev = g;
+  }
+  nd.nguide = static_cast<int>(ng);
+  nd.n = n >= 2 ? static_cast<int>(n) : 0;
+  if (nd.n > 0) vm_nodes_index(&nd);
+  return true;
+}
+
+SEXP real_vector(const double* x, R_xlen_t n) {
+  SEXP v = Rf_allocVector(REALSXP, n);
+  if (n > 0) std::memcpy(REAL(v), x, n * sizeof(double));
+  return v;
+}
+
+}  // namespace
+
+extern "C" SEXP Ormat_C_vm_table(SEXP kappa, SEXP fine) {
+  guard_double(kappa, 1, "kappa", "1");
+  const double k = REAL(kappa)[0];
+  if (!(k >= 0) || std::isinf(k)) Rf_error("'kappa' must be a single finite number >= 0");
+  const int use_fine = Rf_asLogical(fine) == 1;
+  const Scratch sc{nullptr, r_scratch};
+  const VmTableBuilt t = vm_table_build(k, use_fine, sc);
+  SEXP out = Rf_protect(Rf_allocVector(VECSXP, 3));
+  SEXP names = Rf_protect(Rf_allocVector(STRSXP, 3));
+  SET_STRING_ELT(names, 0, Rf_mkChar("angle"));
+  SET_STRING_ELT(names, 1, Rf_mkChar("logit"));
+  SET_STRING_ELT(names, 2, Rf_mkChar("node"));
+  Rf_setAttrib(out, R_NamesSymbol, names);
+  SET_VECTOR_ELT(out, 0, real_vector(t.angle, t.m));
+  SET_VECTOR_ELT(out, 1, real_vector(t.logit, t.m));
+  if (t.n > 0) {
+    SEXP node = Rf_protect(Rf_allocVector(VECSXP, 3));
+    SEXP nn = Rf_protect(Rf_allocVector(STRSXP, 3));
+    SET_STRING_ELT(nn, 0, Rf_mkChar("nodes"));
+    SET_STRING_ELT(nn, 1, Rf_mkChar("guide"));
+    SET_STRING_ELT(nn, 2, Rf_mkChar("shift"));
+    Rf_setAttrib(node, R_NamesSymbol, nn);
+    SEXP data = real_vector(t.node_data, kVmNodeStride * static_cast<R_xlen_t>(t.n));
+    SET_VECTOR_ELT(node, 0, data);
+    SEXP dim = Rf_protect(Rf_allocVector(INTSXP, 2));
+    INTEGER(dim)[0] = kVmNodeStride;
+    INTEGER(dim)[1] = t.n;
+    Rf_setAttrib(data, R_DimSymbol, dim);
+    SEXP rows = Rf_protect(Rf_allocVector(STRSXP, kVmNodeStride));
+    const char* labels[kVmNodeStride] = {"angle", "cdf", "sin_half", "cos_half", "density"};
+    for (int i = 0; i < kVmNodeStride; ++i) SET_STRING_ELT(rows, i, Rf_mkChar(labels[i]));
+    SEXP dimnames = Rf_protect(Rf_allocVector(VECSXP, 2));
+    SET_VECTOR_ELT(dimnames, 0, rows);
+    Rf_setAttrib(data, R_DimNamesSymbol, dimnames);
+    SET_VECTOR_ELT(node, 1, real_vector(t.guide, t.nguide + 1));
+    SET_VECTOR_ELT(node, 2, Rf_ScalarReal(t.shift));
+    SET_VECTOR_ELT(out, 2, node);
+    Rf_unprotect(5);
+  }
+  Rf_unprotect(2);
+  return out;
+}
+
+namespace {
+
+// The element loop shared by p and q: kernel(x, mu, kappa, log_i0e, table or null).
+template <class Kernel>
+SEXP exact_driver(SEXP first, const char* first_name, SEXP mu, SEXP kappa, SEXP table, Kernel kernel) {
+  const R_xlen_t n = guard_first(first, first_name);
+  const Recycled loc = guard_recycled(mu, n, "mu");
+  const Recycled kap = guard_recycled(kappa, n, "kappa");
+  VmTable tab;
+  // A table belongs to one concentration: it serves a scalar kappa only.
+  const bool has_table = read_table(table, &tab) && kap.scalar;
+  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
+  const double* x = REAL(first);
+  double* res = REAL(out);
+  double cached_kappa = 0.0;
+  double cached_log_i0e = vm_log_i0e(0.0);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const double k = kap[i];
+    if (!(k == cached_kappa) && k >= 0 && !std::isinf(k)) {
+      cached_kappa = k;
+      cached_log_i0e = vm_log_i0e(k);
+    }
+    res[i] = kernel(x[i], loc[i], k, cached_log_i0e, has_table ? &tab : nullptr);
+  }
+  Rf_unprotect(1);
+  return out;
+}
+
+}  // namespace
+
+extern "C" SEXP Ormat_C_pvm_exact(SEXP q, SEXP mu, SEXP kappa, SEXP table, SEXP lower, SEXP log,
+                                  SEXP wrap, SEXP lavm) {
+  const bool lo = Rf_asLogical(lower) != 0;
+  const bool lg = Rf_asLogical(log) == 1;
+  const bool wr = Rf_asLogical(wrap) != 0;
+  const bool la = Rf_asLogical(lavm) == 1;
+  return exact_driver(q, "q", mu, kappa, table,
+                      [=](double x, double m, double k, double li, const VmTable* t) {
+                        return vm_law_cdf(x, m, k, li, t, la, wr, lo, lg);
+                      });
+}
+
+extern "C" SEXP Ormat_C_qvm_exact(SEXP p, SEXP mu, SEXP kappa, SEXP table, SEXP lower, SEXP log,
+                                  SEXP lavm) {
+  const bool lo = Rf_asLogical(lower) != 0;
+  const bool lg = Rf_asLogical(log) == 1;
+  const bool la = Rf_asLogical(lavm) == 1;
+  return exact_driver(p, "p", mu, kappa, table,
+                      [=](double x, double m, double k, double li, const VmTable* t) {
+                        return vm_law_quantile(x, m, k, li, t, la, lo, lg);
+                      });
+}
