@@ -71,6 +71,9 @@ fi
 
 Rscript bench/R/rprof.R
 
+step "lavm_fit against long MCMC in Stan, calibration, speed (minutes)"
+Rscript bench/R/lavm_fit_stan.R 2>&1 | tee "$out/lavm_fit.log"
+
 step "report"
 Rscript bench/R/report.R
 step "done: bench/RESULTS.md"

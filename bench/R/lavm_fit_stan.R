@@ -4,10 +4,14 @@
 #   (all parts by default; a part run alone replaces only its own rows of the TSV)
 # Environment: BENCH_OUT (compiled model, Stan draws), BENCH_QUICK=1 (short runs, for trying).
 source(file.path("bench", "R", "common.R"))
-suppressPackageStartupMessages(library(rstan))
 
 parts <- commandArgs(trailingOnly = TRUE)
 if (!length(parts)) parts <- c("logdens", "stan", "compare", "calib", "speed")
+if (!requireNamespace("rstan", quietly = TRUE)) {
+  # The Stan rows already in the TSV stay; tools/install-deps.sh bench installs rstan.
+  message("rstan is not installed: the Stan parts are skipped")
+  parts <- setdiff(parts, c("logdens", "stan"))
+}
 tsv <- file.path("bench", "lavm_fit.tsv")
 links <- c("tan", "logit", "probit")
 have_fit <- has_fun("lavm_fit")
@@ -53,16 +57,15 @@ link_line <- function(y, link) {
 stan_data <- function(d, link) {
   X <- stats::model.matrix(~ x1 + x2, d)
   list(N = nrow(d), P = ncol(X), G = nlevels(d$grp), link = match(link, links) - 1L,
-       yt = link_line(d$y, link), X = X, group = as.integer(d$grp), fixed_prec = fixed_prec,
+       yt = link_line(d$y, link), X = X[, -1, drop = FALSE], group = as.integer(d$grp), fixed_prec = fixed_prec,
        lambda_kappa = lambda_kappa, lambda_sigma = lambda_sigma)
 }
 
 # The same log posterior density from the package's own densities: dlavm (tan link), dvm with
 # the Jacobian of the link (logit, probit), dpc_vminf for kappa moved to theta = log(kappa).
-# In the coordinates Stan samples (z = u / sigma) it gains the Jacobian sigma^G of u = sigma z.
-ref_log_density <- function(d, link, beta, theta, sigma, z) {
+ref_log_density <- function(d, link, beta, theta, sigma, u) {
   X <- stats::model.matrix(~ x1 + x2, d)
-  eta <- drop(X %*% beta) + sigma * z[as.integer(d$grp)]
+  eta <- drop(X %*% beta) + u[as.integer(d$grp)]
   kappa <- exp(theta)
   g <- (d$y + pi) / (2 * pi)
   ll <- switch(link,
@@ -81,7 +84,7 @@ ref_log_density <- function(d, link, beta, theta, sigma, z) {
   sum(ll) + dpc_vminf(kappa, lambda_kappa, log = TRUE) + theta +
     sum(stats::dnorm(beta, 0, 1 / sqrt(fixed_prec), log = TRUE)) +
     stats::dexp(sigma, lambda_sigma, log = TRUE) +
-    sum(stats::dnorm(sigma * z, 0, sigma, log = TRUE)) + length(z) * log(sigma)
+    sum(stats::dnorm(u, 0, sigma, log = TRUE))
 }
 
 # ---- Stan -------------------------------------------------------------------------------------
@@ -99,11 +102,22 @@ compile_stan <- function() {
     m <- readRDS(cache)
     if (identical(attr(m, "source_md5"), key)) return(m)
   }
+  # Compiled in a separate R: rstan's parallel chains failed to load the model's library
+  # ("NULL value passed for DllInfo") in the session that compiled it, never after readRDS.
   message("compiling ", src, " (a minute or two)")
-  m <- rstan::stan_model(src, model_name = "lavm_ri", boost_lib = normalizePath(boost))
-  attr(m, "source_md5") <- key
-  saveRDS(m, cache)
-  m
+  code <- sprintf(paste0("m <- rstan::stan_model('%s', model_name = 'lavm_ri', boost_lib = '%s'); ",
+                         "attr(m, 'source_md5') <- '%s'; saveRDS(m, '%s')"),
+                  src, normalizePath(boost), key, cache)
+  if (system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote(code))) != 0) stop("Stan compilation failed")
+  readRDS(cache)
+}
+
+# CPU seconds of the process (all its threads), and wall-clock seconds, of one call.
+time_once <- function(expr_fn) {
+  gc(FALSE)
+  c0 <- cpu_now(); w0 <- proc.time()[["elapsed"]]
+  val <- expr_fn()
+  list(cpu = cpu_now() - c0, wall = proc.time()[["elapsed"]] - w0, value = val)
 }
 
 rows <- list()
@@ -124,10 +138,11 @@ if ("logdens" %in% parts) {
     set.seed(12)
     diffs <- vapply(seq_len(25), function(k) {
       # kappa from 0.05 to 8100: both branches of the Stan I0 and of the prior's distance.
-      p <- list(beta = stats::rnorm(3), theta = stats::runif(1, -3, 9), sigma = stats::runif(1, 0.05, 2),
-                z = stats::rnorm(sd$G))
-      lp_stan <- rstan::log_prob(fit0, rstan::unconstrain_pars(fit0, p), adjust_transform = FALSE)
-      lp_ref <- ref_log_density(d, link, p$beta, p$theta, p$sigma, p$z)
+      p <- list(beta = stats::rnorm(3), theta = stats::runif(1, -3, 9), sigma = stats::runif(1, 0.05, 2))
+      p$u <- stats::rnorm(sd$G, 0, p$sigma)
+      sp <- list(beta = p$beta, theta = p$theta, sigma = p$sigma, icpt = p$beta[1] + p$u)
+      lp_stan <- rstan::log_prob(fit0, rstan::unconstrain_pars(fit0, sp), adjust_transform = FALSE)
+      lp_ref <- ref_log_density(d, link, p$beta, p$theta, p$sigma, p$u)
       c(lp_stan - lp_ref, abs(lp_ref))
     }, numeric(2))
     message(sprintf("log density %-6s: Stan - package in [%.3g, %.3g] (|log density| up to %.3g)",
@@ -159,9 +174,12 @@ if ("stan" %in% parts) {
     sd <- stan_data(d, link)
     iter <- if (quick) 600L else 3000L
     repeat {
-      wall <- system.time(fit <- rstan::sampling(model, data = sd, chains = 4, cores = 2,
-                                                 iter = iter, warmup = 1000L, seed = 7,
-                                                 refresh = 0, control = list(adapt_delta = 0.9)))[["elapsed"]]
+      # The chains one after the other in this process, so that its CPU clock, like lavm_fit's,
+      # counts all of their work and none of the other users' of the machine.
+      t <- time_once(function() rstan::sampling(model, data = sd, chains = 4, cores = 1,
+                                                iter = iter, warmup = 1000L, seed = 7,
+                                                refresh = 0, control = list(adapt_delta = 0.9)))
+      fit <- t$value
       s <- stan_summary(fit)
       if (quick || min(s$ess) > 2000 || iter >= 24000L) break
       iter <- 1000L + 2L * (iter - 1000L)
@@ -169,15 +187,16 @@ if ("stan" %in% parts) {
     }
     el <- rstan::get_elapsed_time(fit)
     ndiv <- sum(rstan::get_divergent_iterations(fit))
-    message(sprintf("Stan %-6s: %d draws per chain, smallest ESS %.0f, %d divergent, %.1f s (chains' sum %.1f s)",
-                    link, iter - 1000L, min(s$ess), ndiv, wall, sum(el)))
+    message("  ESS: ", paste(sprintf("%s %.0f", s$param, s$ess), collapse = ", "))
+    message(sprintf("Stan %-6s: %d draws per chain, smallest ESS %.0f, %d divergent, %.1f s CPU (chains' own clocks %.1f s)",
+                    link, iter - 1000L, min(s$ess), ndiv, t$cpu, sum(el)))
     for (j in seq_len(nrow(s))) {
       for (st in c("mean", "sd", "q0.025", "q0.5", "q0.975", "ess")) add("stan", link, s$param[j], st, stan = s[[st]][j])
     }
     add("stan", link, "run", "draws_per_chain", stan = iter - 1000L)
     add("stan", link, "run", "divergent", stan = ndiv)
+    add("stan", link, "run", "seconds_cpu", stan = t$cpu)
     add("stan", link, "run", "seconds_chains", stan = sum(el))
-    add("stan", link, "run", "seconds_wall", stan = wall)
   }
 }
 
@@ -189,14 +208,6 @@ fit_summary <- function(fit) {
   rownames(tab)[rownames(tab) == "sd_grp"] <- "sigma"
   data.frame(param = rownames(tab), mean = tab$mean, sd = tab$sd, q0.025 = tab[["0.025quant"]],
              q0.5 = tab[["0.5quant"]], q0.975 = tab[["0.975quant"]], row.names = NULL)
-}
-
-# CPU seconds of the process (all its threads), and wall-clock seconds, of one call.
-time_once <- function(expr_fn) {
-  gc(FALSE)
-  c0 <- cpu_now(); w0 <- proc.time()[["elapsed"]]
-  val <- expr_fn()
-  list(cpu = cpu_now() - c0, wall = proc.time()[["elapsed"]] - w0, value = val)
 }
 
 lavm_call <- function(d, link) {
@@ -246,12 +257,13 @@ if ("calib" %in% parts && have_fit) {
 # ---- Part: speed on large data -----------------------------------------------------------------
 
 if ("speed" %in% parts && have_fit) {
-  cases <- list(c(n = 1e4, groups = 100), c(n = 1e5, groups = 1000))
+  cases <- list(list(n = 1e4, groups = 100L, label = "n = 1e4, 100 groups"),
+                list(n = 1e5, groups = 1000L, label = "n = 1e5, 1000 groups"))
   if (quick) cases <- cases[1]
   for (cs in cases) {
-    d <- simulate("tan", seed = 5, groups = cs[["groups"]], per_group = cs[["n"]] / cs[["groups"]])
+    d <- simulate("tan", seed = 5, groups = cs$groups, per_group = cs$n / cs$groups)
     runs <- lapply(1:3, function(r) time_once(function() lavm_call(d, "tan")))
-    label <- sprintf("n=%g, %g groups", cs[["n"]], cs[["groups"]])
+    label <- cs$label
     add("speed", "tan", label, "seconds_cpu", lavm = min(vapply(runs, `[[`, 0, "cpu")))
     add("speed", "tan", label, "seconds_wall", lavm = min(vapply(runs, `[[`, 0, "wall")))
     message(sprintf("speed %s: %.2f s CPU, %.2f s wall (min of 3)", label,

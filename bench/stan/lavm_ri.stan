@@ -56,7 +56,7 @@ data {
   // The angle on the link's own line, made in R as the engine makes it: tan(y/2) (y held inside
   // +-(pi - 1e-12)), qlogis(g) or qnorm(g) with g = (y + pi) / (2 pi).
   vector[N] yt;
-  matrix[N, P] X;
+  matrix[N, P - 1] X;           // the covariates; beta[1] is the intercept
   int<lower=1, upper=G> group[N];
   real<lower=0> fixed_prec;
   real<lower=0> lambda_kappa;   // rate of the PC prior of kappa
@@ -78,11 +78,14 @@ parameters {
   vector[P] beta;
   real theta;
   real<lower=0> sigma;
-  vector[G] z;                  // u = sigma * z: non-centred, free of the funnel at small sigma
+  // The groups' own intercepts beta[1] + u (unit Jacobian, the same posterior). With 20
+  // angles a group each is pinned by its data; sampling beta[1] and u instead leaves them to
+  // trade along a narrow ridge (intercept ESS about 5 % of the draws), u = sigma z worse still.
+  vector[G] icpt;
 }
 model {
   real kappa = exp(theta);
-  vector[N] s = yt - (X * beta + sigma * z[group]);
+  vector[N] s = yt - (X * beta[2:P] + icpt[group]);
   real ll;
   if (link == 0) {
     // phi = 2 atan(s): kappa cos(phi) - kappa = -2 kappa s^2 / (1 + s^2), dphi/dy carries 1/(1 + s^2).
@@ -100,7 +103,7 @@ model {
   target += pc_vminf_theta_lpdf(theta | lambda_kappa);
   target += normal_lpdf(beta | 0, 1 / sqrt(fixed_prec));
   target += exponential_lpdf(sigma | lambda_sigma);
-  target += normal_lpdf(z | 0, 1);
+  target += normal_lpdf(icpt | beta[1], sigma);
 }
 generated quantities {
   real kappa = exp(theta);
