@@ -109,4 +109,41 @@ for (i in seq_len(nrow(cases))) {
   say("I_%g(%.10g)%s  Ormathic %-13.7g %8.2f us   besselI %-6g %8.0f us", nu, x,
       if (sc) " scaled:  " else " unscaled:", ours$value, ours$us, base$value, base$us)
 }
+# 6. A Bayesian lavm regression with a random intercept -----------------------------------------
+rule("6. lavm_fit: wind direction against ozone, a random intercept per month")
+# Milwaukee, 1975: wind direction and ozone at 6 am every fourth day from April 18 to June 29
+# (Johnson and Wehrly's data, Fisher's Table B.18). The rows are in date order, so each
+# measurement's month follows from its day: the grouping of the random intercept.
+data(fisherB18c, package = "circular")
+wind <- fisherB18c
+wind$date <- as.Date("1975-04-18") + 4 * (seq_len(nrow(wind)) - 1)
+wind$month <- factor(months(wind$date), levels = c("April", "May", "June"))
+wind$ozone <- wind$x / 100  # per 100 ppb
+fit <- lavm_fit(theta ~ ozone + (1 | month), wind)
+print(summary(fit))
+say("ozone effect: posterior mean %.3f, 95%% interval (%.3f, %.3f)",
+    fit$fixed["ozone", "mean"], fit$fixed["ozone", "0.025quant"], fit$fixed["ozone", "0.975quant"])
+grid <- data.frame(ozone = seq(0, max(wind$ozone) * 1.05, length.out = 200))
+pop <- predict(fit, grid)
+by_month <- lapply(levels(wind$month), function(m) predict(fit, cbind(grid, month = m))$fit)
+fit_png <- file.path(out_dir, "lavm_fit.png")
+png(fit_png, width = 1100, height = 800, res = 130, type = "cairo")
+op <- par(mar = c(4, 4, 3, 1))
+angle <- fit$y  # the angles as the fit reads them: radians in [-pi, pi)
+mcol <- c("#1b6ca8", "#27ae60", "#c0392b")
+plot(wind$ozone, angle, pch = 16, col = mcol[wind$month], ylim = c(-pi, pi), yaxt = "n",
+     xlab = "ozone (100 ppb)", ylab = "wind direction (rad, counter-clockwise from east)",
+     main = "lavm_fit(theta ~ ozone + (1 | month)): fitted directions")
+axis(2, at = c(-pi, -pi / 2, 0, pi / 2, pi), labels = c("-pi", "-pi/2", "0", "pi/2", "pi"))
+polygon(c(grid$ozone, rev(grid$ozone)), c(pop$lower, rev(pop$upper)), col = "#00000018",
+        border = NA)
+lines(grid$ozone, pop$fit, lwd = 2)
+for (i in seq_along(by_month)) lines(grid$ozone, by_month[[i]], col = mcol[i], lty = 2)
+legend("topright", c("population (95% credible band)", levels(wind$month)),
+       col = c("black", mcol), lty = c(1, 2, 2, 2), lwd = c(2, 1, 1, 1), pch = c(NA, 16, 16, 16),
+       bty = "n", cex = 0.8)
+par(op)
+invisible(dev.off())
+say("picture: %s", fit_png)
+
 say("\nDone. Pictures are in %s.", out_dir)

@@ -1,4 +1,4 @@
-// Registration of the .Call routines, in the order of ORMATHIC_CALL_ROUTINES.
+// Registration of the .Call routines, in the order of ORMATHIC_CALL_ROUTINES, then the fit's.
 #include <R_ext/Rdynload.h>
 
 #include "routines.h"
@@ -9,6 +9,7 @@ namespace {
 
 const R_CallMethodDef kCallRoutines[] = {
     ORMATHIC_CALL_ROUTINES(ORMATHIC_CALLDEF)
+    ORMATHIC_FIT_ROUTINES(ORMATHIC_CALLDEF)
     {nullptr, nullptr, 0},
 };
 

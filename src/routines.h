@@ -45,6 +45,11 @@
   X(Ormat_C_qpc_wc, 3, (SEXP p, SEXP lambda, SEXP log))                                      \
   X(Ormat_C_rpc_wc, 2, (SEXP n, SEXP lambda))
 
+// X(name, number of arguments, parameter list): routines of the in-package lavm fit, registered
+// after the list above but never exported (exports.awk does not read this list).
+#define ORMATHIC_FIT_ROUTINES(X) \
+  X(Ormat_C_lavm_engine_eval, 6, (SEXP settings, SEXP cmd, SEXP theta, SEXP y, SEXP eta, SEXP derivs))
+
 // X(name): the other exported symbols. R calls the first at load time; native callers find the
 // engine routine (engine_lavm.h) and bessel_i (bessel_i.h) by name.
 #define ORMATHIC_PLAIN_ENTRY_POINTS(X) \
@@ -57,6 +62,10 @@ extern "C" {
 #define ORMATHIC_DECLARE_CALL(name, nargs, params) ORMAT_EXPORT SEXP name params;
 ORMATHIC_CALL_ROUTINES(ORMATHIC_DECLARE_CALL)
 #undef ORMATHIC_DECLARE_CALL
+
+#define ORMATHIC_DECLARE_FIT_CALL(name, nargs, params) SEXP name params;
+ORMATHIC_FIT_ROUTINES(ORMATHIC_DECLARE_FIT_CALL)
+#undef ORMATHIC_DECLARE_FIT_CALL
 
 ORMAT_EXPORT void R_init_Ormathic(DllInfo* dll);
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the tour in its quick mode and checks what it promises: both pictures written, and the
-# posterior mode of kappa from the engine routine within 20% of the true 4.
+# Runs the tour in its quick mode and checks what it promises: the three pictures written, the
+# posterior mode of kappa from the engine routine within 20% of the true 4, and the summary of
+# the lavm fit printed.
 # Usage: tools/test-demo.sh LIBDIR
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,7 +21,8 @@ check() {  # check LABEL CONDITION...
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "demo check failed: $label"; fi
 }
 check "tour exits 0" test $rc -eq 0
-for png in circular_densities.png pc_priors.png; do
+check "lavm_fit summary printed" grep -q "^Hyperparameters:" <<<"$log"
+for png in circular_densities.png pc_priors.png lavm_fit.png; do
   check "$png written" test -s "$out/$png"
 done
 mode=$(printf '%s\n' "$log" | sed -n 's/^posterior mode of kappa: //p')

@@ -57,7 +57,13 @@ conv_table <- local({
                              angles = c("x", "mu")),
     kuiper_test = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3)), "x", angles = "x"),
     watson_test = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3), B = 9), "x", angles = "x"),
-    circ_fit = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3, 0.4)), "x", angles = "x")
+    circ_fit = conv_row("sample", list(x = c(0.1, 0.5, 2, -0.3, 0.4)), "x", angles = "x"),
+    # The fit's numeric settings; its formula and data are checked in test-lavm-fit.R.
+    lavm_fit = conv_row("setting", list(formula = y ~ 1, data = data.frame(y = c(0.1, 0.5, 2)),
+                                        sd_prior = c(u = 1, alpha = 0.01), fixed_prec = 0.001),
+                        "fixed_prec", bad = list(fixed_prec = c(0, -1, Inf), sd_prior = c(-1, NA)),
+                        invalid = "error"),
+    ranef = conv_row("setting", list())
   )
   # The cardioid and wrapped Cauchy laws: rho's valid range differs.
   for (law in list(list("cardioid", 0.3, c(0, 0.2, 0.45), c(-0.1, 0.6, Inf)),

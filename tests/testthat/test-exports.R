@@ -1,8 +1,10 @@
 # The shared library exports exactly its own entry points, nothing from the C++ runtime: the
-# registered routines and the three plain symbols native code finds by name.
+# registered routines (but the lavm fit's own) and the three plain symbols native code finds by
+# name.
 plain_entry_points <- c("R_init_Ormathic", "Ormat_cloglike_lavm", "bessel_i")
 exported_names <- function() {
-  c(plain_entry_points, vapply(getDLLRegisteredRoutines("Ormathic")$.Call, function(r) r$name, ""))
+  calls <- vapply(getDLLRegisteredRoutines("Ormathic")$.Call, function(r) r$name, "")
+  c(plain_entry_points, setdiff(calls, fit_routines))
 }
 
 test_that("only the library's 34 symbols are exported", {

@@ -3,11 +3,15 @@ registered <- getDLLRegisteredRoutines("Ormathic")
 
 test_that("only .Call routines are registered, each under an interface name", {
   calls <- registered$.Call
-  names <- vapply(calls, function(r) r$name, "")
+  names <- unname(vapply(calls, function(r) r$name, ""))
   nargs <- vapply(calls, function(r) as.integer(r$numParameters), 0L)
   expect_false(anyDuplicated(names) > 0)
   # R's d/p/q/r letter and the family; for the PC priors three arguments for d, p, q, two for r.
-  expect_true(all(grepl("^(Ormat_C_[dpqr][a-z0-9_]+|C_bessel_i)$", names)))
+  # The lavm fit's routines (registered, not exported) come after the others.
+  fit <- names %in% fit_routines
+  expect_identical(names[fit], fit_routines)
+  expect_identical(which(fit), length(names) - rev(seq_along(fit_routines)) + 1L)
+  expect_true(all(grepl("^(Ormat_C_[dpqr][a-z0-9_]+|C_bessel_i)$", names[!fit])))
   pc <- grepl("^Ormat_C_[dpqr]pc_", names)
   expect_identical(unname(nargs[pc]), ifelse(grepl("^Ormat_C_r", names[pc]), 2L, 3L))
   for (other in c(".C", ".Fortran", ".External")) expect_length(registered[[other]], 0)
