@@ -187,6 +187,8 @@ if ("stan" %in% parts) {
     }
     el <- rstan::get_elapsed_time(fit)
     ndiv <- sum(rstan::get_divergent_iterations(fit))
+    leapfrog <- mean(unlist(lapply(rstan::get_sampler_params(fit, inc_warmup = FALSE),
+                                   function(x) x[, "n_leapfrog__"])))
     message("  ESS: ", paste(sprintf("%s %.0f", s$param, s$ess), collapse = ", "))
     message(sprintf("Stan %-6s: %d draws per chain, smallest ESS %.0f, %d divergent, %.1f s CPU (chains' own clocks %.1f s)",
                     link, iter - 1000L, min(s$ess), ndiv, t$cpu, sum(el)))
@@ -195,6 +197,7 @@ if ("stan" %in% parts) {
     }
     add("stan", link, "run", "draws_per_chain", stan = iter - 1000L)
     add("stan", link, "run", "divergent", stan = ndiv)
+    add("stan", link, "run", "leapfrog_per_draw", stan = leapfrog)
     add("stan", link, "run", "seconds_cpu", stan = t$cpu)
     add("stan", link, "run", "seconds_chains", stan = sum(el))
   }
@@ -236,10 +239,14 @@ if ("calib" %in% parts && have_fit) {
   for (link in links) {
     cover <- matrix(NA, n_sets, length(truth$beta), dimnames = list(NULL, names(truth$beta)))
     failed <- 0L
+    warned <- 0L
     t0 <- cpu_now()
     for (k in seq_len(n_sets)) {
       d <- simulate(link, seed = 1000L * match(link, links) + k)
-      s <- tryCatch(summary(lavm_call(d, link))$fixed, error = function(e) NULL)
+      s <- tryCatch(withCallingHandlers(summary(lavm_call(d, link))$fixed, warning = function(w) {
+        warned <<- warned + 1L
+        invokeRestart("muffleWarning")
+      }), error = function(e) NULL)
       if (is.null(s)) { failed <- failed + 1L; next }
       cover[k, ] <- s[names(truth$beta), "0.025quant"] <= truth$beta &
         truth$beta <= s[names(truth$beta), "0.975quant"]
@@ -248,9 +255,10 @@ if ("calib" %in% parts && have_fit) {
     add("calib", link, "all", "coverage", lavm = mean(cover, na.rm = TRUE))
     add("calib", link, "all", "data_sets", lavm = sum(stats::complete.cases(cover)))
     add("calib", link, "all", "failed", lavm = failed)
-    message(sprintf("calibration %-6s: coverage %s (%d sets, %d failed, %.0f s CPU)", link,
+    add("calib", link, "all", "warnings", lavm = warned)
+    message(sprintf("calibration %-6s: coverage %s (%d sets, %d failed, %d warnings, %.0f s CPU)", link,
                     paste(sprintf("%.3f", colMeans(cover, na.rm = TRUE)), collapse = " "),
-                    sum(stats::complete.cases(cover)), failed, cpu_now() - t0))
+                    sum(stats::complete.cases(cover)), failed, warned, cpu_now() - t0))
   }
 }
 

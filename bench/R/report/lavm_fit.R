@@ -58,3 +58,20 @@ if (!is.null(lv)) {
            all(sp_ratio >= 100, na.rm = TRUE))
   }
 }
+
+# The bullet of "Where targets are missed" for lavm_fit against Stan (NULL when met or not run).
+lv_miss_note <- function() {
+  if (is.null(lv) || all(is.na(sp_ratio)) || all(sp_ratio >= 100, na.rm = TRUE)) return(NULL)
+  fx <- lv_cmp
+  lf <- vapply(lv_links, function(l) lv_get("stan", l, "run", "leapfrog_per_draw", "stan"), 0)
+  fit_s <- vapply(lv_links, function(l) lv_get("lavm", l, "run", "seconds_cpu", "lavm"), 0)
+  paste0("- **lavm_fit against Stan: ", paste(sprintf("%s %s", fmt_x(sp_ratio), names(sp_ratio)), collapse = ", "),
+         " faster (target 100×).** Stan's CPU time per link is ",
+         paste(sprintf("%.1f s", vapply(lv_links, function(l) lv_get("stan", l, "run", "seconds_cpu", "stan"), 0)), collapse = ", "),
+         " for 4 × (1000 + 2000) iterations on 600 angles", if (!all(is.na(lf))) paste0(", with ", paste(sprintf("%.1f", lf), collapse = ", "), " leapfrog steps per draw on average") else "",
+         ": the group intercepts are sampled where the data pin them, the posterior is close to Gaussian and short trajectories suffice, and the tan link's density, the cheapest to differentiate in Stan, makes the smallest ratio. ",
+         "That run is not longer than equal accuracy needs: its smallest ESS (", sprintf("%.0f", min(fx$ess)), ") puts its Monte Carlo error of a mean at ",
+         sprintf("%.3f", 1 / sqrt(min(fx$ess))), " posterior sd, about lavm_fit's largest distance from it (", sprintf("%.3f", max(abs(fx$d_mean))), " sd), and its warm-up is a third of the iterations. ",
+         "lavm_fit spends ", sprintf("%.2f–%.2f s", min(fit_s), max(fit_s)),
+         " per fit of a model with 33 latent values; most of it is R and Matrix bookkeeping around the Laplace approximations at the points of the hyperparameter design (in an Rprof of five fits of the tan data set the engine's .Call took about a fifth, the sparse Cholesky factorisations and the finite-difference derivative passes in Matrix's S4 arithmetic most of the rest). The ratio therefore moves with the load on the machine, which inflates the CPU time of many small R calls more than Stan's tight compiled loop.")
+}

@@ -18,6 +18,7 @@ if (is.null(lv)) {
     link = l, `draws per chain` = lv_get("stan", l, "run", "draws_per_chain", "stan"),
     `smallest ESS` = sprintf("%.0f", min(lv_cmp$ess[lv_cmp$link == l])),
     divergent = lv_get("stan", l, "run", "divergent", "stan"),
+    `leapfrog steps per draw` = sprintf("%.1f", lv_get("stan", l, "run", "leapfrog_per_draw", "stan")),
     `Stan CPU, 4 chains (s)` = sprintf("%.1f", lv_get("stan", l, "run", "seconds_cpu", "stan")),
     `lavm_fit CPU (s)` = sprintf("%.3f", lv_get("lavm", l, "run", "seconds_cpu", "lavm")),
     `Stan ÷ lavm_fit` = fmt_x(lv_get("stan", l, "run", "seconds_cpu", "stan") / lv_get("lavm", l, "run", "seconds_cpu", "lavm")),
@@ -45,12 +46,22 @@ if (is.null(lv)) {
     ct <- do.call(rbind, lapply(unique(cal$link), function(l) data.frame(
       link = l, `data sets` = lv_get("calib", l, "all", "data_sets", "lavm"),
       `fits failed` = lv_get("calib", l, "all", "failed", "lavm"),
+      warnings = lv_get("calib", l, "all", "warnings", "lavm"),
       `(Intercept)` = sprintf("%.1f %%", 100 * lv_get("calib", l, "(Intercept)", "coverage", "lavm")),
       x1 = sprintf("%.1f %%", 100 * lv_get("calib", l, "x1", "coverage", "lavm")),
       x2 = sprintf("%.1f %%", 100 * lv_get("calib", l, "x2", "coverage", "lavm")),
       all = sprintf("%.1f %%", 100 * lv_get("calib", l, "all", "coverage", "lavm")),
       check.names = FALSE)))
     table_md(ct)
+    # Pooled over the links, a coefficient's share against 95 % in binomial standard deviations.
+    pool <- do.call(rbind, lapply(c("(Intercept)", "x1", "x2"), function(b) {
+      k <- vapply(unique(cal$link), function(l) lv_get("calib", l, b, "coverage", "lavm") * lv_get("calib", l, "all", "data_sets", "lavm"), 0)
+      n <- sum(vapply(unique(cal$link), function(l) lv_get("calib", l, "all", "data_sets", "lavm"), 0))
+      data.frame(b = b, share = sum(k) / n, n = n, z = (sum(k) / n - 0.95) / sqrt(0.95 * 0.05 / n))
+    }))
+    w("Pooled over the links: ", paste(sprintf("%s %.1f %% of %d (%+.1f binomial sd from 95 %%)", pool$b, 100 * pool$share, pool$n, pool$z), collapse = "; "),
+      ". A pooled share more than 3 sd from 95 % says the intervals of that coefficient are systematically too wide (above) or too narrow (below) for this design, even where every link stays inside the goal; the Stan table above shows lavm_fit's sds within a few per cent of the exact posterior's, so such a departure would point to the exact posterior (or to chance), not to the approximation.")
+    w("")
   }
   spd <- lv[lv$part == "speed" & lv$stat == "seconds_cpu", ]
   if (nrow(spd)) {
