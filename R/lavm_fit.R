@@ -150,7 +150,9 @@
     stop(simpleError(
       "the response must be angles: a numeric vector in radians or a 'circular' object", call = me))
   }
-  y <- .check_angle(y, "response")
+  y <- tryCatch(.check_angle(y, "response"), error = function(e) {
+    stop(simpleError(conditionMessage(e), call = me))
+  })
   if (any(!is.finite(y))) {
     stop(simpleError("the response has infinite values", call = me))
   }
@@ -625,7 +627,8 @@
     stop(simpleError(sprintf("'control' has unknown entries: %s",
                              paste(sQuote(unknown, FALSE), collapse = ", ")), call = me))
   }
-  ctrl <- utils::modifyList(.lavm_control_defaults, control, keep.null = TRUE)
+  ctrl <- .lavm_control_defaults
+  ctrl[names(control)] <- control
   if (!ctrl$strategy %in% c("auto", "grid", "ccd")) {
     stop(simpleError("'control$strategy' must be \"auto\", \"grid\" or \"ccd\"", call = me))
   }
@@ -705,14 +708,19 @@
 #' The mode of \eqn{\log p(\psi \mid y)}{log p(psi | y)} is found by Newton's method with
 #' finite-difference derivatives, starting from the engine's initial value of \eqn{\theta}
 #' (command 1, `initial.theta`) or from the sample's mean resultant length, whichever the
-#' approximation prefers, and each \eqn{\sigma_g}{sigma_g} at its prior median. Its negative
-#' Hessian \eqn{H = V\Lambda V'}{H = V Lambda V'} defines standardised coordinates
-#' \eqn{\psi = \psi^* + V\Lambda^{-1/2} z}{psi = psi* + V Lambda^(-1/2) z}. The integration
-#' points are, by default, a grid in \eqn{z} for one or two hyperparameters (step 0.5, resp. 1,
-#' grown from the mode to every point within 8, resp. 5, of the log density's maximum) and a
-#' central composite design for three or more (the centre, the cube's corners and the axial
-#' points at radius \eqn{1.1\sqrt d}{1.1 sqrt(d)}, with the weights that integrate a Gaussian's
-#' first two moments exactly).
+#' approximation prefers, and each \eqn{\sigma_g}{sigma_g} at its prior median; that start is
+#' then refined from the latent mode (\eqn{\kappa}{kappa} from the mean cosine of the von Mises
+#' angles the link makes of the data, each \eqn{\sigma_g}{sigma_g} from its intercepts). The
+#' negative Hessian at the mode, \eqn{H = V\Lambda V'}{H = V Lambda V'}, defines standardised
+#' coordinates \eqn{\psi = \psi^* + V\Lambda^{-1/2} z}{psi = psi* + V Lambda^(-1/2) z}. The
+#' integration points are, by default, a grid in \eqn{z} for one or two hyperparameters (step
+#' 0.5, resp. 1; each half axis walked out until the log density has fallen by 8, resp. 4.5,
+#' and the points off the axes kept where the fall predicted from the axes stays within that)
+#' and a central composite design for three or more (the centre, the cube's corners and the
+#' axial points at radius \eqn{1.1\sqrt d}{1.1 sqrt(d)}, with the weights that integrate a
+#' Gaussian's first two moments exactly). The derivatives in \eqn{\eta}{eta} that Newton's
+#' method needs are closed forms of the three links, held equal to finite differences of the
+#' engine's values by the package's tests.
 #'
 #' Posterior marginals:
 #' * fixed and random effects: mixtures, over the integration points, of the Gaussian
@@ -739,7 +747,7 @@
 #' @param sd_prior `c(u = , alpha = )`: the PC prior of each random-intercept standard deviation,
 #'   \eqn{P(\sigma > u) = \alpha}{P(sigma > u) = alpha}.
 #' @param fixed_prec Prior precision of each fixed effect.
-#' @param control A list of tuning values: `maxit` (50) and `tol` (1e-10), the latent Newton's
+#' @param control A list of tuning values: `maxit` (50) and `tol` (1e-8), the latent Newton's
 #'   iterations and its tolerance on the Newton decrement; `psi_maxit` (50), `psi_tol` (1e-6) and
 #'   `max_step` (1), the same for the mode of the hyperparameters and the longest step there;
 #'   `strategy` (`"auto"`, `"grid"` or `"ccd"`); `grid_step`, `grid_drop` (see above) and
@@ -820,7 +828,7 @@ lavm_fit <- function(formula, data, settings = lavm_settings(), sd_prior = c(u =
   fixed <- .lavm_mix_table(lat$M[seq_len(p), , drop = FALSE], lat$S[seq_len(p), , drop = FALSE],
                            weights$w)
   rownames(fixed) <- colnames(design$X)
-  grids <- .lavm_hyper_grids(mode, integ)
+  grids <- .lavm_hyper_grids(mode, integ, .lavm_psi_bounds(model, length(mode$psi)))
   labels <- names(design$sizes)
   rows <- list()
   if (model$has_theta) {

@@ -23,6 +23,9 @@
 # Quantiles by Newton's method on the mixture's distribution function, kept inside a bracket
 # that bisection falls back on; all rows at once.
 .lavm_mix_quantile <- function(M, S, w, p, mean, sd) {
+  # A component without spread (a prediction row of zeros) is a point mass: its quantile is its
+  # mean, which the bracket M +- 12 S then pins.
+  S <- pmax(S, 1e-300)
   x <- mean + sd * stats::qnorm(p)
   lo <- apply(M - 12 * S, 1L, min)
   hi <- apply(M + 12 * S, 1L, max)
@@ -81,7 +84,9 @@
 # log densities: in one dimension a spline through them; in more, the split Gaussian whose two
 # scales along each standardised axis come from the log density's fall at an axis point
 # (INLA's "asymmetric Gaussian"), combined over the axes for psi_j = mode_j + sum_k B_jk z_k.
-.lavm_hyper_grids <- function(mode, integ, n_grid = 2001L) {
+# Grids stay within the bounds of the mode search: beyond them the approximation (and the
+# engine's clamp of theta at 30) has nothing left to say, and exp() would overflow.
+.lavm_hyper_grids <- function(mode, integ, bounds, n_grid = 2001L) {
   d <- length(mode$psi)
   if (d == 0L) return(list())
   lp0 <- mode$eval$lp
@@ -92,7 +97,7 @@
     t <- integ$psi[ok, 1L]
     o <- order(t)
     f <- stats::splinefun(t[o], lp[ok][o], method = "natural")
-    grid <- seq(min(t), max(t), length.out = n_grid)
+    grid <- seq(max(min(t), bounds$lo[1L]), min(max(t), bounds$hi[1L]), length.out = n_grid)
     return(list(list(t = grid, logdens = f(grid) - lp0)))
   }
   # Scales s+ and s- along each axis from the axis point nearest radius 2 on each side.
@@ -117,7 +122,8 @@
     # Upwards in psi_j, axis k moves to the side of sign(b_k).
     up <- sqrt(sum((b * ifelse(b >= 0, scales[, 1L], scales[, 2L]))^2))
     down <- sqrt(sum((b * ifelse(b >= 0, scales[, 2L], scales[, 1L]))^2))
-    grid <- seq(mode$psi[j] - 8 * down, mode$psi[j] + 8 * up, length.out = n_grid)
+    grid <- seq(max(mode$psi[j] - 8 * down, bounds$lo[j]), min(mode$psi[j] + 8 * up, bounds$hi[j]),
+                length.out = n_grid)
     dev <- grid - mode$psi[j]
     list(t = grid, logdens = -0.5 * (dev / ifelse(dev > 0, up, down))^2)
   })

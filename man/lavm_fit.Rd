@@ -56,7 +56,7 @@ ranef(object, ...)
 
 \item{fixed_prec}{Prior precision of each fixed effect.}
 
-\item{control}{A list of tuning values: \code{maxit} (50) and \code{tol} (1e-10), the latent Newton's
+\item{control}{A list of tuning values: \code{maxit} (50) and \code{tol} (1e-8), the latent Newton's
 iterations and its tolerance on the Newton decrement; \code{psi_maxit} (50), \code{psi_tol} (1e-6) and
 \code{max_step} (1), the same for the mode of the hyperparameters and the longest step there;
 \code{strategy} (\code{"auto"}, \code{"grid"} or \code{"ccd"}); \code{grid_step}, \code{grid_drop} (see above) and
@@ -149,14 +149,19 @@ curvatures where they leave it positive definite (the clamped ones otherwise).
 The mode of \eqn{\log p(\psi \mid y)}{log p(psi | y)} is found by Newton's method with
 finite-difference derivatives, starting from the engine's initial value of \eqn{\theta}
 (command 1, \code{initial.theta}) or from the sample's mean resultant length, whichever the
-approximation prefers, and each \eqn{\sigma_g}{sigma_g} at its prior median. Its negative
-Hessian \eqn{H = V\Lambda V'}{H = V Lambda V'} defines standardised coordinates
-\eqn{\psi = \psi^* + V\Lambda^{-1/2} z}{psi = psi* + V Lambda^(-1/2) z}. The integration
-points are, by default, a grid in \eqn{z} for one or two hyperparameters (step 0.5, resp. 1,
-grown from the mode to every point within 8, resp. 5, of the log density's maximum) and a
-central composite design for three or more (the centre, the cube's corners and the axial
-points at radius \eqn{1.1\sqrt d}{1.1 sqrt(d)}, with the weights that integrate a Gaussian's
-first two moments exactly).
+approximation prefers, and each \eqn{\sigma_g}{sigma_g} at its prior median; that start is
+then refined from the latent mode (\eqn{\kappa}{kappa} from the mean cosine of the von Mises
+angles the link makes of the data, each \eqn{\sigma_g}{sigma_g} from its intercepts). The
+negative Hessian at the mode, \eqn{H = V\Lambda V'}{H = V Lambda V'}, defines standardised
+coordinates \eqn{\psi = \psi^* + V\Lambda^{-1/2} z}{psi = psi* + V Lambda^(-1/2) z}. The
+integration points are, by default, a grid in \eqn{z} for one or two hyperparameters (step
+0.5, resp. 1; each half axis walked out until the log density has fallen by 8, resp. 4.5,
+and the points off the axes kept where the fall predicted from the axes stays within that)
+and a central composite design for three or more (the centre, the cube's corners and the
+axial points at radius \eqn{1.1\sqrt d}{1.1 sqrt(d)}, with the weights that integrate a
+Gaussian's first two moments exactly). The derivatives in \eqn{\eta}{eta} that Newton's
+method needs are closed forms of the three links, held equal to finite differences of the
+engine's values by the package's tests.
 
 Posterior marginals:
 \itemize{

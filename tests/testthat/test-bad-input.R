@@ -7,7 +7,9 @@
 # vector read at indices 0..n-1, a scalar switch, the count of draws, or a grid vector. The
 # routines come from the registration table; their kinds follow from the d/p/q/r letter and the
 # argument count (a p routine's switches are those left over after first, parameter and grid).
-registered_calls <- getDLLRegisteredRoutines("Ormathic")$.Call
+# (The lavm fit's own routine takes other kinds of arguments: test-lavm-fit.R tries it.)
+registered_calls <- Filter(function(r) !r$name %in% fit_routines,
+                           getDLLRegisteredRoutines("Ormathic")$.Call)
 routine_nargs <- vapply(registered_calls, function(r) as.integer(r$numParameters), 0L)
 names(routine_nargs) <- vapply(registered_calls, function(r) r$name, "")
 argument_kinds <- function(routine, nargs) {

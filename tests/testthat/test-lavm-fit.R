@@ -78,6 +78,54 @@ test_that("the routine passes commands 1 and 2 and the settings record through",
   }
 })
 
+test_that("the routine answers bad input with an R error or a well-formed value", {
+  valid <- list(settings = lavm_settings(), cmd = 3L, theta = 0.5, y = c(-1, 0, 2),
+                eta = c(0, 0.5, 1), derivs = TRUE)
+  call <- function(args) {
+    tryCatch(suppressWarnings(do.call(.Call, c(list("Ormat_C_lavm_engine_eval"), unname(args),
+                                                PACKAGE = "Ormathic"))), error = identity)
+  }
+  expect_identical(dim(call(valid)), c(3L, 3L))
+  bad <- list(character = c("a", "b", "c"), integer = 1:3, logical = c(TRUE, NA, FALSE),
+              null = NULL, list = list(1, 2, 3), empty = double(), na = rep(NA_real_, 3),
+              inf = c(-Inf, Inf, Inf), closure = function() 1, unnamed = list(1, 2),
+              settings_bad = list(lavm.link = "probit"), cmd = -1L, huge = 1e300)
+  problems <- character()
+  for (arg in names(valid)) {
+    for (label in names(bad)) {
+      args <- valid
+      args[arg] <- list(bad[[label]])
+      out <- call(args)
+      ok <- inherits(out, "error") || is.null(out) || is.double(out)
+      if (!ok) problems <- c(problems, paste(arg, label))
+    }
+  }
+  expect_identical(problems, character())
+  # eta shorter than y is refused by the guard; a longer eta is read up to y's length.
+  short <- call(replace(valid, "eta", list(0)))
+  expect_s3_class(short, "error")
+  expect_match(conditionMessage(short), "'eta' must be a double vector of length >= n", fixed = TRUE)
+  expect_identical(call(replace(valid, "eta", list(c(0, 0.5, 1, 9)))), call(valid))
+  # Long vectors with the number line's edges (ASan's redzones lie beyond blocks this size).
+  edge <- c(NA, NaN, Inf, -Inf, 0, -0, 5e-324, .Machine$double.xmax, -pi, pi, 1e-300, 1e300)
+  y <- c(edge, seq(-3, 3, length.out = 288))
+  for (link in links) {
+    out <- call(list(lavm_settings(link = link), 3L, 1, y, rev(y), TRUE))
+    expect_identical(dim(out), c(300L, 3L))
+  }
+  # Every allocation collecting first: the results stay what they are.
+  for (cmd in 1:3) {
+    args <- replace(valid, "cmd", list(cmd))
+    cl <- as.call(c(list(as.name(".Call"), "Ormat_C_lavm_engine_eval"), unname(args),
+                    PACKAGE = "Ormathic"))
+    plain <- eval(cl)
+    gctorture(TRUE)
+    tortured <- eval(cl)
+    gctorture(FALSE)
+    expect_identical(tortured, plain, label = paste("command", cmd))
+  }
+})
+
 test_that("the derivatives in eta equal finite differences of the engine's values", {
   set.seed(3)
   y <- runif(300, -3.1, 3.1)
