@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every benchmark in one go on this machine and writes bench/RESULTS.md and bench/*.png.
+# Runs every benchmark in one go on this machine and writes bench/RESULTS.md, bench/*.png and
+# bench/lavm_fit.tsv.
 # Usage: bench/run.sh R_LIB   (the library where Ormathic is installed; `make bench` passes it)
 # BENCH_QUICK=1 shortens every timing (for trying the scripts, not for results).
 set -euo pipefail
