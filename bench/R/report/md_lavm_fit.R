@@ -60,7 +60,7 @@ if (is.null(lv)) {
       data.frame(b = b, share = sum(k) / n, n = n, z = (sum(k) / n - 0.95) / sqrt(0.95 * 0.05 / n))
     }))
     w("Pooled over the links: ", paste(sprintf("%s %.1f %% of %d (%+.1f binomial sd from 95 %%)", pool$b, 100 * pool$share, pool$n, pool$z), collapse = "; "),
-      ". A pooled share more than 3 sd from 95 % says the intervals of that coefficient are systematically too wide (above) or too narrow (below) for this design, even where every link stays inside the goal; the Stan table above shows lavm_fit's sds within a few per cent of the exact posterior's, so such a departure would point to the exact posterior (or to chance), not to the approximation.")
+      ". A pooled share far from 95 % would suggest intervals of that coefficient too wide (above) or too narrow (below) for this design, even where every link stays inside the goal; the Stan table above shows lavm_fit's sds within a few per cent of the exact posterior's, so such a departure would point to the exact posterior or to chance, not to the approximation (an interval 3 % too wide moves the coverage by only 0.3 points).")
     w("")
   }
   spd <- lv[lv$part == "speed" & lv$stat == "seconds_cpu", ]
