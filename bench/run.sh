@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every benchmark in one go on this machine and writes bench/RESULTS.md and bench/*.png.
+# Runs every benchmark in one go on this machine and writes bench/RESULTS.md, bench/*.png and
+# bench/lavm_fit.tsv.
 # Usage: bench/run.sh R_LIB   (the library where Ormathic is installed; `make bench` passes it)
 # BENCH_QUICK=1 shortens every timing (for trying the scripts, not for results).
 set -euo pipefail
@@ -70,6 +71,9 @@ else
 fi
 
 Rscript bench/R/rprof.R
+
+step "lavm_fit against long MCMC in Stan, calibration, speed (minutes)"
+Rscript bench/R/lavm_fit_stan.R 2>&1 | tee "$out/lavm_fit.log"
 
 step "report"
 Rscript bench/R/report.R

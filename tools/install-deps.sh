@@ -53,6 +53,8 @@ for what in "${@:-test}"; do
       apt_install r-cran-circular || true   # CRAN below when Debian lacks it
       apt_install linux-perf || true        # profiles only; bench/run.sh skips them without perf
       cran_install circular
+      # The Stan reference of bench/R/lavm_fit_stan.R; r-cran-bh brings Boost as libboost-dev.
+      apt_install r-cran-rstan r-cran-bh
       ;;
     fuzz)
       apt_install clang libclang-rt-14-dev cmake libgtest-dev valgrind

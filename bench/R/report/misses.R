@@ -87,6 +87,7 @@ analysis <- function(w) {
         ". There the series is a handful of terms and our cost is the final logl and expl in extended precision (the floor); GSL's double-precision path is cheaper than those two x87 calls. Elsewhere in regions A and C we are within 2× of GSL.")
     }
   }
+  if (!is.null(lv_miss_note())) w(lv_miss_note())
   w("")
   w("Other observations from this run:")
   w("")
