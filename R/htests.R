@@ -117,24 +117,13 @@ rayleigh_test <- function(x, mu = NULL) {
   }
   x <- .test_angles(x, sys.call())
   n <- length(x)
+  p <- .rayleigh_exact(x, mu)
   if (is.null(mu)) {
-    rbar <- .circ_moments(x, FALSE)$rbar
-    z <- n * rbar^2
-    corr <- (2 * z - z^2) / (4 * n) - (24 * z - 132 * z^2 + 76 * z^3 - 9 * z^4) / (288 * n^2)
-    p <- if (abs(corr) <= 0.5) {
-      exp(-z) * (1 + corr)
-    } else {
-      exp(sqrt(1 + 4 * n + 4 * (n^2 - (n * rbar)^2)) - (1 + 2 * n))
-    }
-    stat <- c(Rbar = rbar)
+    stat <- c(Rbar = .circ_moments(x, FALSE)$rbar)
     alt <- "the angles are not uniform (unimodal alternative)"
     method <- "Rayleigh test of uniformity"
   } else {
-    cbar <- mean(cos(x - mu))
-    z0 <- sqrt(2 * n) * cbar
-    p <- stats::pnorm(z0, lower.tail = FALSE) + stats::dnorm(z0) *
-      ((3 * z0 - z0^3) / (16 * n) + (15 * z0 + 305 * z0^3 - 125 * z0^5 + 9 * z0^7) / (4608 * n^2))
-    stat <- c(Cbar = cbar)
+    stat <- c(Cbar = mean(cos(x - mu)))
     alt <- sprintf("the angles are concentrated about mu = %.6g", mu)
     method <- "Rayleigh test of uniformity with known mean direction"
   }
