@@ -417,22 +417,34 @@ double log_upper_c_series(double n, double eps) {
 }
 
 // log P(R >= n - eps), eps <= kSeriesEps, as the Abel integral over the top of the law of C,
-// 2 int_0^eps g(n - x) (n - x) / sqrt((eps - x)(2n - x - eps)) dx, with g by the endpoint series and x = eps s by the tanh-sinh rule, which takes the endpoint singularities
-// s^(n/2 - 1) and (1 - s)^(-1/2) in its stride.
+// 2 int_0^eps g(n - x) (n - x) / sqrt((eps - x)(2n - x - eps)) dx, with g by the endpoint series.
+// With x = eps s, s = 1 - v^2, it is 2 eps^(n/2 - 1/2) K int_0^1 2 s^(n/2-1) G(s) (n - eps s) /
+// sqrt(2n - eps - eps s) dv: smooth at v = 0 (the root singularity at x = eps is gone), and its
+// mass, of width ~1/sqrt(n) in v, is resolved by cutting [0, 1] at 2, 5 and 12 widths before the
+// tanh-sinh rule takes each piece (and the singularity s^(n/2-1) at v = 1 for small n).
 double log_upper_r_series(double n, double eps) {
   const std::vector<double> b = series_coefficients(n, eps, 0);
   const TanhSinh& ts = tanh_sinh();
+  std::vector<double> cuts = {0.0};
+  for (double k : {2.0, 5.0, 12.0}) {
+    if (k / std::sqrt(n) < 0.8) cuts.push_back(k / std::sqrt(n));
+  }
+  cuts.push_back(1.0);
   double acc = 0.0;
-  for (size_t j = 0; j < ts.s.size(); ++j) {
-    const double s = ts.s[j];
-    const double x = eps * s;
-    const double gap = eps * ts.sc[j];  // eps - x without cancellation
-    const double v = std::pow(s, 0.5 * n - 1.0) * series_sum(b, s) * (n - x) /
-                     std::sqrt(gap * (2.0 * n - x - eps));
-    if (std::isfinite(v)) acc += ts.w[j] * v;
+  for (size_t piece = 0; piece + 1 < cuts.size(); ++piece) {
+    const double lo = cuts[piece], len = cuts[piece + 1] - lo;
+    for (size_t j = 0; j < ts.s.size(); ++j) {
+      // v and 1 - v from the rule's node and its exact complement.
+      const double v = ts.s[j] < 0.5 ? lo + len * ts.s[j] : cuts[piece + 1] - len * ts.sc[j];
+      const double one_minus_v = piece + 2 == cuts.size() ? len * ts.sc[j] : 1.0 - v;
+      const double s = one_minus_v * (1.0 + v);
+      const double f = 2.0 * std::pow(s, 0.5 * n - 1.0) * series_sum(b, s) * (n - eps * s) /
+                       std::sqrt(2.0 * n - eps - eps * s);
+      if (std::isfinite(f)) acc += ts.w[j] * len * f;
+    }
   }
   const double lk = -0.5 * n * kLog2Pi - std::lgamma(0.5 * n);
-  return kLog2 + lk + 0.5 * n * std::log(eps) + std::log(acc);
+  return kLog2 + lk + (0.5 * n - 0.5) * std::log(eps) + std::log(acc);
 }
 
 // log density of C at c = n - eps, c >= 0.

@@ -2,6 +2,7 @@
 // simulation: for each n, `reps` samples, and the upper-tail quantiles of both statistics at
 // fixed tail probabilities. One core, no R: tools/sim-htests-null.R documents the run.
 // Build and run:  g++ -O2 -o sim tools/sim_kuiper_watson.cpp && ./sim REPS SEED N1 N2 ... > out.tsv
+// (tools/sim-htests-null.R gives the runs behind the stored tables.)
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -47,10 +48,11 @@ int main(int argc, char** argv) {
   const long reps = std::atol(argv[1]);
   Rng rng(std::strtoull(argv[2], nullptr, 10));
   // Upper-tail probabilities at which the quantiles are reported.
-  std::vector<double> tails;
+  std::vector<double> tails = {0.999, 0.995};
   for (int k = 99; k >= 1; --k) tails.push_back(k / 100.0);
   for (double t : {0.009, 0.008, 0.007, 0.006, 0.005, 0.004, 0.003, 0.002, 0.0015, 0.001,
-                   0.0007, 0.0005, 0.0003, 0.0002, 0.00015, 0.0001, 0.00007, 0.00005})
+                   0.0007, 0.0005, 0.0003, 0.0002, 0.00015, 0.0001, 0.00007, 0.00005, 0.00003,
+                   0.00002})
     tails.push_back(t);
   std::printf("n\treps\ttail\tV\tU2\n");
   for (int a = 3; a < argc; ++a) {
@@ -76,10 +78,10 @@ int main(int argc, char** argv) {
       w[r] = float(ss - n * m * m + 1.0 / (12.0 * n));
     }
     // Quantile at upper-tail probability q: the order statistic of rank ceil((1 - q) reps).
+    std::sort(v.begin(), v.end());
+    std::sort(w.begin(), w.end());
     for (double q : tails) {
       const long k = std::min(reps - 1, long(std::ceil((1.0 - q) * reps)) - 1);
-      std::nth_element(v.begin(), v.begin() + k, v.end());
-      std::nth_element(w.begin(), w.begin() + k, w.end());
       std::printf("%d\t%ld\t%.6g\t%.9g\t%.9g\n", n, reps, q, double(v[k]), double(w[k]));
     }
     std::fflush(stdout);

@@ -4,7 +4,7 @@
 # later ones read the figures and the targets of the earlier ones, and all append to `md`.
 source(file.path("bench", "R", "common.R"))
 sections <- c("setup", "speed_vm", "speed_bessel", "accuracy", "plots", "misses",
-              "md_intro", "md_vm", "md_bessel", "md_pc_engine", "md_accuracy", "md_profiles",
+              "md_intro", "md_vm", "md_bessel", "md_pc_engine", "md_accuracy", "md_htests", "md_profiles",
               "md_appendix")
 for (s in sections) source(file.path("bench", "R", "report", paste0(s, ".R")), local = TRUE)
 writeLines(md, file.path("bench", "RESULTS.md"))
