@@ -46,6 +46,7 @@ constexpr double kAsymptoticModulus = 20.0;
 // error of that complement, O(kContourMinR^2), is ~1e-10 of p, which is then near 1.
 constexpr double kContourMinR = 0.005;
 
+// The 10-point Gauss-Legendre rule on [-1, 1]: positive nodes and their weights.
 const double kGlX[5] = {0.1488743389816312108848260, 0.4333953941292471907992659,
                         0.6794095682990244062343274, 0.8650633666889845107320967,
                         0.9739065285171717200779640};

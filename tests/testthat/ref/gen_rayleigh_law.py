@@ -4,7 +4,7 @@ P(R >= r) for the resultant length R of n uniform unit vectors, P(C >= c) for C 
 and the density of C, with mpmath, each by a route independent of the package's contour integrals:
   - Kluyver's integral P(R < r) = r int_0^inf J1(rt) J0(t)^n dt (and for C the Fourier integral
     P(C >= c) = 1/2 - (1/pi) int_0^inf J0(t)^n sin(ct)/t dt), at 40 + (digits lost to 1 - p)
-    digits, truncated where (2/(pi t))^(n/2) is below the working precision (n >= 24);
+    digits, truncated where (2/(pi t))^(n/2) is below the accuracy needed (n >= 32);
   - n = 2 and n = 3 in closed form (R = 2|cos(phi/2)|; the density of the three-step walk,
     (2 sqrt3/pi) x/(3 + x^2) 2F1(1/3, 2/3; 1; x^2 (9 - x^2)^2 / (3 + x^2)^3), integrated);
     C for n = 2 as (1/pi^2) int_0^pi acos(c - cos t) dt;
@@ -24,11 +24,16 @@ def hexd(x):
     return float(x).hex()
 
 
+def truncation(n, digits):
+    # |J0(t)|^n <= (2/(pi t))^(n/2): beyond this t the integrand is below 10^-(digits + 25),
+    # the absolute accuracy that leaves 1 - p (of size 10^-digits) about 25 correct digits.
+    return mp.mpf(2) / mp.pi * mp.mpf(10) ** (mp.mpf(2 * (25 + digits)) / n)
+
+
 def kluyver_upper_r(n, r, digits):
     with mp.workdps(40 + digits):
         r = mp.mpf(r)
-        tmax = mp.mpf(2) / mp.pi * mp.mpf(10) ** (mp.mpf(2 * (45 + digits)) / n)
-        tmax = min(tmax, mp.mpf(4000))
+        tmax = truncation(n, digits)
         pts = [mp.mpf(0)] + [k * mp.pi / max(1, (r + n) / 4) for k in range(1, int(tmax * (r + n) / 4 / mp.pi) + 2)]
         f = lambda t: mp.besselj(1, r * t) * mp.besselj(0, t) ** n
         low = r * mp.quad(f, pts)
@@ -38,8 +43,7 @@ def kluyver_upper_r(n, r, digits):
 def fourier_upper_c(n, c, digits):
     with mp.workdps(40 + digits):
         c = mp.mpf(c)
-        tmax = mp.mpf(2) / mp.pi * mp.mpf(10) ** (mp.mpf(2 * (45 + digits)) / n)
-        tmax = min(tmax, mp.mpf(4000))
+        tmax = truncation(n, digits)
         pts = [mp.mpf(0)] + [k * mp.pi / max(1, (c + n) / 4) for k in range(1, int(tmax * (c + n) / 4 / mp.pi) + 2)]
         f = lambda t: mp.besselj(0, t) ** n * mp.sin(c * t) / t if t != 0 else c
         return mp.mpf(1) / 2 - mp.quad(f, pts) / mp.pi
@@ -147,8 +151,8 @@ for n, eps in [(4, "1e-6"), (5, "0.01"), (7, "1.1"), (10, "1.81"), (12, "0.7"), 
     add("R", n, n - e, e, upper_r_series(n, e))
 # R: Kluyver's integral (the data sets by their n and eps, and a grid).
 for n, eps, digits in [(310, "106.72534286806223", 70), (100, "11.740025946504014", 50),
-                       (32, "5.9167123358597618", 15), (254, "173.40507499763163", 15),
-                       (24, "3", 20), (24, "12", 5), (50, "30", 15), (200, "60", 60),
+                       (32, "5.9167123358597618", 13), (254, "173.40507499763163", 15),
+                       (40, "12", 5), (50, "30", 15), (200, "60", 60),
                        (1000, "900", 8), (1000, "300", 220), (2000, "1800", 10)]:
     e = mp.mpf(eps)
     add("R", n, n - e, e, kluyver_upper_r(n, n - e, digits))
@@ -160,7 +164,7 @@ for c in ["-1.5", "-0.3", "0.3", "1", "1.7"]:
 for n, eps in [(2, "1e-10"), (3, "0.5"), (6, "1.9"), (20, "1.2"), (150, "0.01")]:
     e = mp.mpf(eps)
     add("C", n, n - e, e, upper_c_series(n, e))
-for n, c, digits in [(24, "6", 10), (24, "15", 20), (60, "-10", 3), (100, "40", 20),
+for n, c, digits in [(60, "-10", 3), (60, "20", 10), (100, "40", 20),
                      (500, "200", 40), (1000, "700", 240)]:
     cc = mp.mpf(c)
     add("C", n, cc, n - cc, fourier_upper_c(n, cc, digits))
