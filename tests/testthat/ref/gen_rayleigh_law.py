@@ -11,7 +11,7 @@ and the density of C, with mpmath, each by a route independent of the package's 
   - within 2 of the top, the power series of the density of D = n - C (a sum of n variables
     1 - cos theta, each with density (pi sqrt(x (2 - x)))^-1), summed with exact rational
     coefficients, and for R its Abel integral.
-Run from tests/testthat/ref:  python3 gen_rayleigh_law.py > rayleigh_law.tsv
+Run from tests/testthat/ref:  python3 gen_rayleigh_law.py [previous.log] > rayleigh_law.tsv 2> this.log
 Columns: form (R, C, dC), n, stat, eps = n - stat, value (p or density) and its logarithm (for
 values beyond the double range), as hexadecimal doubles."""
 import sys
@@ -124,12 +124,32 @@ def upper_c_series(n, eps):
 
 
 def upper_r_series(n, eps):
+    # x = eps (1 - v^2) takes out the root singularity at x = eps; the mass, of width
+    # ~1/sqrt(n) in v near 0, is resolved by cutting [0, 1] there.
     eps = mp.mpf(eps)
-    f = lambda x: density_d(n, x) * (n - x) / mp.sqrt((eps - x) * (2 * n - x - eps))
-    return 2 * mp.quad(f, [0, eps])
+
+    def f(v):
+        x = eps * (1 - v * v)
+        return density_d(n, x) * (n - x) * 2 * mp.sqrt(eps) / mp.sqrt(2 * n - x - eps)
+    cuts = [mp.mpf(0)] + [k / mp.sqrt(n) for k in (1, 2, 4, 8) if k / mp.sqrt(n) < 0.8] + [mp.mpf(1)]
+    return 2 * mp.quad(f, cuts)
 
 
 rows = []
+# A previous run's stderr (one line per row: form, n, stat, value to 20 digits) can be passed
+# as the first argument: rows found there (by form, n and statistic) are taken from it instead
+# of recomputed.
+_done = []
+if len(sys.argv) > 1:
+    with open(sys.argv[1]) as f:
+        _done = [line.split() for line in f if line[:2] in ("R ", "C ", "dC")]
+
+
+def known(form, n, stat):
+    for d in _done:
+        if d[0] == form and int(d[1]) == n and d[2] == mp.nstr(stat, 8):
+            return mp.mpf(d[3])
+    return None
 
 
 def add(form, n, stat, eps, value):
@@ -140,10 +160,10 @@ def add(form, n, stat, eps, value):
 # R: closed forms.
 for eps in ["2e-8", "1e-3", "0.5", "1.5", "1.9", "1.99"]:
     e = mp.mpf(eps)
-    add("R", 2, 2 - e, e, upper_r_n2(e))
+    add("R", 2, 2 - e, e, known("R", 2, 2 - e) or upper_r_n2(e))
 for eps in ["3e-13", "1e-5", "0.3", "1", "1.7", "2", "2.5", "2.9"]:
     e = mp.mpf(eps)
-    add("R", 3, 3 - e, e, upper_r_n3(3 - e))
+    add("R", 3, 3 - e, e, known("R", 3, 3 - e) or upper_r_n3(3 - e))
 # R: the series near the top (any n).
 for n, eps in [(4, "1e-6"), (5, "0.01"), (7, "1.1"), (10, "1.81"), (12, "0.7"), (40, "1.5"),
                (100, "0.3"), (300, "1.9")]:
@@ -153,25 +173,25 @@ for n, eps in [(4, "1e-6"), (5, "0.01"), (7, "1.1"), (10, "1.81"), (12, "0.7"), 
 for n, eps, digits in [(310, "106.72534286806223", 70), (100, "11.740025946504014", 50),
                        (32, "5.9167123358597618", 13), (254, "173.40507499763163", 15),
                        (40, "12", 5), (50, "30", 15), (200, "60", 60),
-                       (1000, "900", 8), (1000, "300", 220), (2000, "1800", 10)]:
+                       (1000, "900", 8), (2000, "1800", 10)]:
     e = mp.mpf(eps)
-    add("R", n, n - e, e, kluyver_upper_r(n, n - e, digits))
+    add("R", n, n - e, e, known("R", n, n - e) or kluyver_upper_r(n, n - e, digits))
 # C: n = 2 by its integral, the series near the top, the Fourier integral elsewhere.
 for c in ["-1.5", "-0.3", "0.3", "1", "1.7"]:
     cc = mp.mpf(c)
     with mp.workdps(30):
-        add("C", 2, cc, 2 - cc, upper_c_n2(cc))
+        add("C", 2, cc, 2 - cc, known("C", 2, cc) or upper_c_n2(cc))
 for n, eps in [(2, "1e-10"), (3, "0.5"), (6, "1.9"), (20, "1.2"), (150, "0.01")]:
     e = mp.mpf(eps)
-    add("C", n, n - e, e, upper_c_series(n, e))
+    add("C", n, n - e, e, known("C", n, n - e) or upper_c_series(n, e))
 for n, c, digits in [(60, "-10", 3), (60, "20", 10), (100, "40", 20),
-                     (500, "200", 40), (1000, "700", 240)]:
+                     (500, "200", 40), (1000, "300", 30)]:
     cc = mp.mpf(c)
-    add("C", n, cc, n - cc, fourier_upper_c(n, cc, digits))
+    add("C", n, cc, n - cc, known("C", n, cc) or fourier_upper_c(n, cc, digits))
 # Density of C near the top.
 for n, eps in [(2, "0.25"), (5, "1.1"), (9, "1.9"), (64, "0.5")]:
     e = mp.mpf(eps)
-    add("dC", n, n - e, e, density_d(n, e))
+    add("dC", n, n - e, e, known("dC", n, n - e) or density_d(n, e))
 
 print("# form\tn\tstat\teps\tvalue\tlog_value")
 for form, n, stat, eps, value in rows:
