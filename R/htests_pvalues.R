@@ -115,13 +115,7 @@
   .expit(l)
 }
 
-# Kuiper's V and Watson's U2 of the sorted fractions of a turn u (raw, unmodified).
-.kuiper_v <- function(u) {
-  n <- length(u)
-  i <- seq_len(n)
-  max(i / n - u) + max(u - (i - 1) / n)
-}
-
+# P-values of the raw statistics V and U2 of a sample of size n.
 .kuiper_p <- function(v, n) min(1, .kw_upper(v * sqrt(n), n, "kuiper"))
 
 .watson_p <- function(u2, n) min(1, .kw_upper(u2, n, "watson"))
