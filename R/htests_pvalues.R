@@ -27,7 +27,7 @@
 # density of C at stat (form 2), for n unit vectors; eps = n - stat.
 .rayleigh_law <- function(n, stat, eps, form, log.p = FALSE) {
   len <- max(length(n), length(stat), length(eps))
-  lp <- .Call("Ormat_C_rayleigh_law", rep_len(as.double(n), len), rep_len(as.double(stat), len),
+  lp <- .Call("Ormat_C_rayleigh_law", rep_len(as.double(stat), len), rep_len(as.double(n), len),
               rep_len(as.double(eps), len), as.integer(form), PACKAGE = "Ormathic")
   if (log.p) lp else exp(lp)
 }

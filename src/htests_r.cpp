@@ -8,9 +8,10 @@
 using namespace ormathic;
 
 // log P(R >= stat), log P(C >= stat) or the log density of C at stat (form 0, 1, 2), for n
-// unit vectors, with eps = n - stat as the caller computed it without cancellation. n, stat and
-// eps have one length.
-extern "C" SEXP Ormat_C_rayleigh_law(SEXP n, SEXP stat, SEXP eps, SEXP form) {
+// unit vectors, with eps = n - stat as the caller computed it without cancellation. stat sets
+// the length; n and eps hold at least as many elements. n must be a whole number in [1, 1e8]
+// (NaN otherwise).
+extern "C" SEXP Ormat_C_rayleigh_law(SEXP stat, SEXP n, SEXP eps, SEXP form) {
   const R_xlen_t len = guard_first(stat, "stat");
   guard_double(n, len, "n", "length(stat)");
   guard_double(eps, len, "eps", "length(stat)");

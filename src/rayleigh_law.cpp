@@ -281,7 +281,8 @@ double inversion_integral(double n, double c, double eps, double lambda, Kernel 
     const double fe = std::abs(std::arg(f[9] / f[8])) / (xs[9] - xs[8]);
     double cap = std::max(sd / 2.0, 0.3 * x);
     if (kernel != Kernel::kDensity) cap = std::min(cap, std::max(0.5 * lambda, 0.3 * x));
-    width = std::min({1.6 * width, 3.0 / (fe + 1e-3), cap, 4.0});
+    // The floor only bounds the number of panels should the estimates misbehave.
+    width = std::max(std::min({1.6 * width, 3.0 / (fe + 1e-3), cap, 4.0}), 1e-7 * tmax);
   }
   if (negligible) return total;
 
@@ -461,17 +462,25 @@ double log_density(double n, double c, double eps) {
   return lambda * eps + n * std::log(bessel_i0e(lambda)) + std::log(v / kPi);
 }
 
+// n unit vectors: a whole number, bounded so that the loops over 0..n stay finite.
+bool valid_n(double n) { return n >= 1.0 && n <= 1e8 && n == std::floor(n); }
+
 }  // namespace
 
 double rayleigh_log_density_c(double n, double c, double eps) {
+  if (std::isnan(n) || std::isnan(c) || std::isnan(eps)) return c + eps + n;
+  if (!valid_n(n)) return std::numeric_limits<double>::quiet_NaN();
+  if (!std::isfinite(c) || !std::isfinite(eps)) return kNegInf;
   if (c < 0.0) return rayleigh_log_density_c(n, -c, 2.0 * n - eps);
   return log_density(n, c, eps);
 }
 
 double rayleigh_log_upper_c(double n, double c, double eps) {
   if (std::isnan(n) || std::isnan(c) || std::isnan(eps)) return c + eps + n;
+  if (!valid_n(n)) return std::numeric_limits<double>::quiet_NaN();
   if (eps <= 0.0) return kNegInf;
   if (c <= -n) return 0.0;
+  if (!std::isfinite(c) || !std::isfinite(eps)) return c > 0.0 ? kNegInf : 0.0;
   if (c == 0.0) return -kLog2;
   if (c < 0.0) return std::log1p(-std::exp(rayleigh_log_upper_c(n, -c, 2.0 * n - eps)));
   if (eps <= kSeriesEps) return log_upper_c_series(n, eps);
@@ -482,8 +491,10 @@ double rayleigh_log_upper_c(double n, double c, double eps) {
 
 double rayleigh_log_upper_r(double n, double r, double eps) {
   if (std::isnan(n) || std::isnan(r) || std::isnan(eps)) return r + eps + n;
+  if (!valid_n(n)) return std::numeric_limits<double>::quiet_NaN();
   if (eps <= 0.0) return kNegInf;
   if (r <= 0.0) return 0.0;
+  if (!std::isfinite(r) || !std::isfinite(eps)) return kNegInf;
   if (eps <= kSeriesEps) return log_upper_r_series(n, eps);
   if (n == 2.0) {
     // R = 2 |cos(phi / 2)| with phi uniform: P(R >= r) = (2/pi) acos(r/2) = (4/pi) asin(sqrt(eps)/2).

@@ -49,7 +49,7 @@
 // come after the interface's rows in the table and are never exported (no native caller needs
 // them by name). Add one per line, ending every line but the last with a backslash.
 #define ORMATHIC_INTERNAL_ROUTINES(X) \
-  X(Ormat_C_rayleigh_law, 4, (SEXP n, SEXP stat, SEXP eps, SEXP form))
+  X(Ormat_C_rayleigh_law, 4, (SEXP stat, SEXP n, SEXP eps, SEXP form))
 
 // X(name): the other exported symbols. R calls the first at load time; native callers find the
 // engine routine (engine_lavm.h) and bessel_i (bessel_i.h) by name.

@@ -205,10 +205,11 @@ cases_for <- function(routine, nargs, inp, grids) {
     n <- c(n, 8, 8, 4, 4, 4)
     stat <- n - eps
     for (f in 0:2) {
-      out[[sprintf("form%d", f)]] <- C(n, stat, eps, f)
-      out[[sprintf("form%d_negative", f)]] <- C(n, -stat, 2 * n - eps, f)
+      out[[sprintf("form%d", f)]] <- C(stat, n, eps, f)
+      out[[sprintf("form%d_negative", f)]] <- C(-stat, n, 2 * n - eps, f)
     }
-    out$guard <- c(capture(C(1, c(1, 2), 1, 0L))$value, capture(C(1, 1, "a", 0L))$value)
+    out$odd_n <- C(c(1, 1, 1), c(2.5, 0, 1e9), c(1.5, -1, 1e9 - 1), 0L)
+    out$guard <- c(capture(C(c(1, 2), 1, c(1, 1), 0L))$value, capture(C(1, 1, "a", 0L))$value)
   } else {
     stop("bit-identity: no inputs for routine ", routine, " (", nargs, " arguments)")
   }

@@ -12,6 +12,8 @@ routine_nargs <- vapply(registered_calls, function(r) as.integer(r$numParameters
 names(routine_nargs) <- vapply(registered_calls, function(r) r$name, "")
 argument_kinds <- function(routine, nargs) {
   if (routine == "C_bessel_i") return(c("bessel_x", "bessel_nu", "bessel_scaled"))
+  # The exact Rayleigh laws: the statistic, then n and eps per element, then the form.
+  if (routine == "Ormat_C_rayleigh_law") return(c("first", "par", "par", "switch"))
   letter <- substr(sub("^Ormat_C_", "", routine), 1, 1)
   lead <- if (letter == "r") "count" else "first"
   if (grepl("^Ormat_C_[dpqr]pc_", routine)) return(c(lead, "par", if (letter != "r") "switch"))
