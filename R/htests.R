@@ -1,7 +1,7 @@
 # Tests of uniformity and of goodness of fit for angles, as "htest" objects. Statistics are
-# Stephens' modified forms; p-values come from the limiting distributions of those forms (each
-# evaluated with the series that converges fast on its side, so both tails keep their digits),
-# and for the von Mises goodness of fit from a parametric bootstrap.
+# Stephens' modified forms; p-values come from the finite-n null laws (R/htests_pvalues.R: exact
+# for Rayleigh, simulated tables for Kuiper and Watson), and for the von Mises goodness of fit
+# from a parametric bootstrap.
 
 # Checked, finite angles for a test, missing values handled as circ_fit handles them
 # (.sample_na: lm's rule). Returns list(x, dname): the data name with the count of
@@ -78,15 +78,29 @@
 #' Tests whether a sample of angles is uniform on the circle against a unimodal alternative.
 #'
 #' Without `mu`, the statistic is the mean resultant length \eqn{\bar R}{Rbar} (as
-#' `circular::rayleigh.test` reports it) and the test rejects for large \eqn{Z = n\bar R^2}{Z = n Rbar^2}.
-#' The p-value is Greenwood and Durand's expansion
-#' \eqn{e^{-Z}(1 + (2Z - Z^2)/(4n) - (24Z - 132Z^2 + 76Z^3 - 9Z^4)/(288n^2))}{exp(-Z) (1 + (2Z - Z^2)/(4n) - (24Z - 132Z^2 + 76Z^3 - 9Z^4)/(288 n^2))},
-#' the formula `circular` uses below \eqn{n = 50}{n = 50}, here for every \eqn{n} while its
-#' correction stays below 1/2 in size; beyond that (very small p-values, large \eqn{Z/n}{Z/n})
-#' Wilkie's approximation \eqn{\exp(\sqrt{1 + 4n + 4(n^2 - n^2\bar R^2)} - (1 + 2n))}{exp(sqrt(1 + 4n + 4(n^2 - (n Rbar)^2)) - (1 + 2n))},
-#' which does not turn negative. With a known mean direction `mu`, the statistic is
-#' \eqn{\bar C = n^{-1}\sum\cos(\theta_i - \mu)}{C = mean(cos(theta - mu))} and the p-value that of
-#' \eqn{\sqrt{2n}\,\bar C}{sqrt(2n) C} with its Edgeworth correction (as `circular`).
+#' `circular::rayleigh.test` reports it) and the test rejects for large \eqn{R = n\bar R}{R = n Rbar}.
+#' With a known mean direction `mu`, the statistic is
+#' \eqn{\bar C = n^{-1}\sum\cos(\theta_i - \mu)}{C = mean(cos(theta - mu))} and the test
+#' rejects for large \eqn{\bar C}{C}.
+#'
+#' The p-values are those of the exact finite-sample laws under uniformity, not of the
+#' chi-square limit or its expansions (Greenwood and Durand's, Wilkie's), which fail where the
+#' evidence is strong: the law of \eqn{R}{R} is Pearson's random walk of \eqn{n}{n} unit steps
+#' (Kluyver's integral \eqn{P(R < r) = r\int_0^\infty J_1(rt)J_0(t)^n\,dt}{P(R < r) = r int J1(rt) J0(t)^n dt}),
+#' that of \eqn{n\bar C}{n C} the \eqn{n}{n}-fold convolution of the law of \eqn{\cos\theta}{cos(theta)},
+#' with moment generating function \eqn{I_0(z)^n}{I0(z)^n}. They are computed by the inversion
+#' integral of \eqn{I_0(z)^n}{I0(z)^n} taken through its saddle point (with the kernel
+#' \eqn{1/z}{1/z} for \eqn{\bar C}{C}, and \eqn{2rK_1(rz)}{2r K1(rz)} for \eqn{R}{R}, which the
+#' Abel transform linking the two laws gives), whose slowly decaying oscillatory tail is turned
+#' onto rays in the complex plane along which it decays exponentially; and, within 1.2 of the
+#' largest value \eqn{n}{n}, by the power series of the law near its top, whose terms are all
+#' positive. The distance \eqn{n - R}{n - R} is formed from the deviations about the mean
+#' direction without cancellation, so that samples with \eqn{\bar R}{Rbar} within 1e-13 of 1
+#' keep their p-value. The relative error is below 1e-8 (for \eqn{n \le 1000}{n <= 1000}; 1e-6
+#' beyond) on both tails wherever the p-value is a normal double, against mpmath references at
+#' 30 digits and more (tests/testthat/ref/gen_rayleigh_law.py); for \eqn{n = 2}{n = 2}, where
+#' \eqn{R = 2|\cos(\phi/2)|}{R = 2 |cos(phi/2)|}, it is the closed form
+#' \eqn{(2/\pi)\arccos(R/2)}{(2/pi) acos(R/2)}.
 #'
 #' @param x Vector of angles in radians, or an object of class `"circular"`.
 #' @param mu Optional known mean direction of the alternative (radians or `"circular"`); printed
@@ -97,11 +111,11 @@
 #' @return An object of class `"htest"` (`statistic`, `p.value`, `parameter` (the sample size),
 #'   `method`, `data.name`, and `alternative`).
 #' @references
+#' Kluyver, J. C. (1906). A local probability problem. *Proceedings of the Section of Sciences,
+#' Koninklijke Akademie van Wetenschappen te Amsterdam* 8, 341--350.
+#'
 #' Greenwood, J. A. and Durand, D. (1955). The distribution of length and components of the sum
 #' of n random unit vectors. *Annals of Mathematical Statistics* 26, 233--246.
-#'
-#' Wilkie, D. (1983). Rayleigh test for randomness of circular data. *Applied Statistics* 32,
-#' 311--312.
 #'
 #' Mardia, K. V. and Jupp, P. E. (2000). *Directional Statistics*. Wiley, Section 6.3.
 #' @seealso [kuiper_test()], [watson_test()], [circ_rbar()].
@@ -124,24 +138,13 @@ rayleigh_test <- function(x, mu = NULL, na.action) {
   x <- s$x
   dname <- s$dname
   n <- length(x)
+  p <- .rayleigh_exact(x, mu)
   if (is.null(mu)) {
-    rbar <- .circ_moments(x, FALSE)$rbar
-    z <- n * rbar^2
-    corr <- (2 * z - z^2) / (4 * n) - (24 * z - 132 * z^2 + 76 * z^3 - 9 * z^4) / (288 * n^2)
-    p <- if (abs(corr) <= 0.5) {
-      exp(-z) * (1 + corr)
-    } else {
-      exp(sqrt(1 + 4 * n + 4 * (n^2 - (n * rbar)^2)) - (1 + 2 * n))
-    }
-    stat <- c(Rbar = rbar)
+    stat <- c(Rbar = .circ_moments(x, FALSE)$rbar)
     alt <- "the angles are not uniform (unimodal alternative)"
     method <- "Rayleigh test of uniformity"
   } else {
-    cbar <- mean(cos(x - mu))
-    z0 <- sqrt(2 * n) * cbar
-    p <- stats::pnorm(z0, lower.tail = FALSE) + stats::dnorm(z0) *
-      ((3 * z0 - z0^3) / (16 * n) + (15 * z0 + 305 * z0^3 - 125 * z0^5 + 9 * z0^7) / (4608 * n^2))
-    stat <- c(Cbar = cbar)
+    stat <- c(Cbar = mean(cos(x - mu)))
     alt <- if (is.null(tmpl)) {
       sprintf("the angles are concentrated about mu = %.6g", mu)
     } else {
@@ -164,11 +167,22 @@ rayleigh_test <- function(x, mu = NULL, na.action) {
 #' With \eqn{u_{(i)}}{u_(i)} the sorted angles reduced to \eqn{[0, 2\pi)}{[0, 2 pi)} and divided by
 #' \eqn{2\pi}{2 pi}, \eqn{V = \max_i(i/n - u_{(i)}) + \max_i(u_{(i)} - (i - 1)/n)}{V = max(i/n - u_(i)) + max(u_(i) - (i - 1)/n)}
 #' (which does not depend on the origin) and the statistic is Stephens' modification
-#' \eqn{V^* = V(\sqrt n + 0.155 + 0.24/\sqrt n)}{V* = V (sqrt(n) + 0.155 + 0.24/sqrt(n))}, whose
-#' distribution under uniformity is close to its limit already for small samples. The p-value is
-#' that limit, \eqn{2\sum_k(4k^2v^2 - 1)e^{-2k^2v^2}}{2 sum (4 k^2 v^2 - 1) exp(-2 k^2 v^2)}
-#' (its Poisson-summed form for \eqn{v < 1}{v < 1}), a real number rather than a range read from
-#' a table of critical values.
+#' \eqn{V^* = V(\sqrt n + 0.155 + 0.24/\sqrt n)}{V* = V (sqrt(n) + 0.155 + 0.24/sqrt(n))}.
+#'
+#' The p-value is that of the finite-sample law of \eqn{V}{V}, for which no closed form or
+#' recursion is in use: it comes from tables of the null law simulated with 1e7 uniform samples
+#' for each \eqn{n}{n} in 2--8, 10, 12, 15, 20, 25, 30, 40, 50 (upper-tail quantiles at
+#' probabilities from 0.999 to 2e-5; made by `tools/gen-htests-tables.R`), interpolated
+#' monotonically in the statistic, and between sample sizes linearly in \eqn{1/\sqrt n}{1/sqrt(n)},
+#' the order of the finite-sample corrections; beyond \eqn{n = 50}{n = 50} towards the limiting
+#' law, \eqn{2\sum_k(4k^2v^2 - 1)e^{-2k^2v^2}}{2 sum (4 k^2 v^2 - 1) exp(-2 k^2 v^2)} at
+#' \eqn{v = \sqrt n V}{v = sqrt(n) V}, reached at \eqn{1/\sqrt n = 0}{1/sqrt(n) = 0}. Against an
+#' independent simulation of 1e6 samples per \eqn{n}{n} (5 to 200) the p-value is within 0.002
+#' of the simulated tail probability across the range, and within 5% down to 1e-3 (that
+#' check's resolution); at the tabulated sizes it follows the 1e7-sample tables down to 2e-5.
+#' Below 2e-5 the tail is extended by a Gaussian-type fit (\eqn{\log p}{log p} linear in
+#' \eqn{v^2}{v^2}), an approximation that only orders very small p-values. For
+#' \eqn{n < 5}{n < 5} the tables hold as well, but the law is far from its limit there.
 #'
 #' @inheritParams rayleigh_test
 #' @return An object of class `"htest"`.
@@ -192,8 +206,9 @@ kuiper_test <- function(x, na.action) {
   n <- length(x)
   u <- sort(.circle_fraction(x))
   i <- seq_len(n)
-  v <- (max(i / n - u) + max(u - (i - 1) / n)) * (sqrt(n) + 0.155 + 0.24 / sqrt(n))
-  structure(list(statistic = c(`V*` = v), parameter = c(n = n), p.value = .kuiper_upper(v),
+  v_raw <- max(i / n - u) + max(u - (i - 1) / n)
+  v <- v_raw * (sqrt(n) + 0.155 + 0.24 / sqrt(n))
+  structure(list(statistic = c(`V*` = v), parameter = c(n = n), p.value = .kuiper_p(v_raw, n),
                  method = "Kuiper's test of uniformity", data.name = dname,
                  alternative = "the angles are not uniform"),
             class = "htest")
@@ -206,8 +221,10 @@ kuiper_test <- function(x, na.action) {
 #'
 #' For `law = "uniform"` the statistic is Stephens' modification of Watson's
 #' \eqn{U^2}{U2}, \eqn{U^{2*} = (U^2 - 0.1/n + 0.1/n^2)(1 + 0.8/n)}{U2* = (U2 - 0.1/n + 0.1/n^2)(1 + 0.8/n)},
-#' with the p-value of its limiting law, \eqn{2\sum_k(-1)^{k-1}e^{-2k^2\pi^2u}}{2 sum (-1)^(k-1) exp(-2 k^2 pi^2 u)}
-#' (its Jacobi form for small \eqn{u}).
+#' and the p-value that of the finite-sample law of \eqn{U^2}{U2}, from simulated tables as for
+#' [kuiper_test()] (the same sample sizes, method and accuracy), interpolated between sample
+#' sizes linearly in \eqn{1/n}{1/n}, beyond \eqn{n = 50}{n = 50} towards the limiting law
+#' \eqn{2\sum_k(-1)^{k-1}e^{-2k^2\pi^2u}}{2 sum (-1)^(k-1) exp(-2 k^2 pi^2 u)}.
 #'
 #' For `law = "vm"` the parameters are estimated by maximum likelihood (the mean direction and
 #' the exact [A1inv()] of \eqn{\bar R}{Rbar}), the angles are transformed by the fitted
@@ -265,10 +282,10 @@ watson_test <- function(x, law = c("uniform", "vm", "lavm", "wrappedcauchy", "ca
   dname <- s$dname
   n <- length(x)
   if (law == "uniform") {
-    u2 <- .watson_u2(.circle_fraction(x))
-    u2 <- (u2 - 0.1 / n + 0.1 / n^2) * (1 + 0.8 / n)
+    u2_raw <- .watson_u2(.circle_fraction(x))
+    u2 <- (u2_raw - 0.1 / n + 0.1 / n^2) * (1 + 0.8 / n)
     return(structure(list(statistic = c(`U2*` = u2), parameter = c(n = n),
-                          p.value = .watson_upper(u2),
+                          p.value = .watson_p(u2_raw, n),
                           method = "Watson's test of uniformity", data.name = dname,
                           alternative = "the angles are not uniform"),
                      class = "htest"))

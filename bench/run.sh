@@ -56,6 +56,9 @@ step "accuracy: values, then scores against mpmath (and scipy)"
 Rscript bench/R/accuracy_values.R 2>&1 | tail -1
 $py bench/py/accuracy.py
 
+step "test p-values: exact Rayleigh laws and simulated Kuiper/Watson nulls, beside circular"
+Rscript bench/R/htests_pvalues.R 2>&1 | tail -1
+
 step "profiles"
 if command -v perf >/dev/null 2>&1; then
   for case in dvm pvm qvm bessel_B bessel_C; do

@@ -23,11 +23,21 @@ Tests whether a sample of angles is uniform on the circle, against every alterna
 With \eqn{u_{(i)}}{u_(i)} the sorted angles reduced to \eqn{[0, 2\pi)}{[0, 2 pi)} and divided by
 \eqn{2\pi}{2 pi}, \eqn{V = \max_i(i/n - u_{(i)}) + \max_i(u_{(i)} - (i - 1)/n)}{V = max(i/n - u_(i)) + max(u_(i) - (i - 1)/n)}
 (which does not depend on the origin) and the statistic is Stephens' modification
-\eqn{V^* = V(\sqrt n + 0.155 + 0.24/\sqrt n)}{V* = V (sqrt(n) + 0.155 + 0.24/sqrt(n))}, whose
-distribution under uniformity is close to its limit already for small samples. The p-value is
-that limit, \eqn{2\sum_k(4k^2v^2 - 1)e^{-2k^2v^2}}{2 sum (4 k^2 v^2 - 1) exp(-2 k^2 v^2)}
-(its Poisson-summed form for \eqn{v < 1}{v < 1}), a real number rather than a range read from
-a table of critical values.
+\eqn{V^* = V(\sqrt n + 0.155 + 0.24/\sqrt n)}{V* = V (sqrt(n) + 0.155 + 0.24/sqrt(n))}.
+
+The p-value is that of the finite-sample law of \eqn{V}{V}, for which no closed form or
+recursion is in use: it comes from tables of the null law simulated with 1e7 uniform samples
+for each \eqn{n}{n} in 2--8, 10, 12, 15, 20, 25, 30, 40, 50 and 2e6 for 70, 100, 150, 200,
+300, 500 (upper-tail quantiles at probabilities from 0.999 to 2e-5; made by
+\code{tools/gen-htests-tables.R}), interpolated monotonically in the statistic, and between sample
+sizes linearly in \eqn{1/\sqrt n}{1/sqrt(n)} (beyond \eqn{n = 500}{n = 500} towards the
+limiting law, \eqn{2\sum_k(4k^2v^2 - 1)e^{-2k^2v^2}}{2 sum (4 k^2 v^2 - 1) exp(-2 k^2 v^2)} at
+\eqn{v = \sqrt n V}{v = sqrt(n) V}). Against an independent simulation of 1e6 samples per
+\eqn{n}{n} the p-value is within 0.002 of the simulated tail probability across the range,
+and within 5\% down to 1e-3 (that check's resolution), for \eqn{n \ge 5}{n >= 5}; at the
+tabulated sizes it follows the 1e7-sample tables down to 2e-5. Below 2e-5 the tail is
+extended by a Gaussian-type fit (\eqn{\log p}{log p} linear in \eqn{v^2}{v^2}), an
+approximation that only orders very small p-values.
 }
 \examples{
 set.seed(1)

@@ -25,15 +25,29 @@ Tests whether a sample of angles is uniform on the circle against a unimodal alt
 }
 \details{
 Without \code{mu}, the statistic is the mean resultant length \eqn{\bar R}{Rbar} (as
-\code{circular::rayleigh.test} reports it) and the test rejects for large \eqn{Z = n\bar R^2}{Z = n Rbar^2}.
-The p-value is Greenwood and Durand's expansion
-\eqn{e^{-Z}(1 + (2Z - Z^2)/(4n) - (24Z - 132Z^2 + 76Z^3 - 9Z^4)/(288n^2))}{exp(-Z) (1 + (2Z - Z^2)/(4n) - (24Z - 132Z^2 + 76Z^3 - 9Z^4)/(288 n^2))},
-the formula \code{circular} uses below \eqn{n = 50}{n = 50}, here for every \eqn{n} while its
-correction stays below 1/2 in size; beyond that (very small p-values, large \eqn{Z/n}{Z/n})
-Wilkie's approximation \eqn{\exp(\sqrt{1 + 4n + 4(n^2 - n^2\bar R^2)} - (1 + 2n))}{exp(sqrt(1 + 4n + 4(n^2 - (n Rbar)^2)) - (1 + 2n))},
-which does not turn negative. With a known mean direction \code{mu}, the statistic is
-\eqn{\bar C = n^{-1}\sum\cos(\theta_i - \mu)}{C = mean(cos(theta - mu))} and the p-value that of
-\eqn{\sqrt{2n}\,\bar C}{sqrt(2n) C} with its Edgeworth correction (as \code{circular}).
+\code{circular::rayleigh.test} reports it) and the test rejects for large \eqn{R = n\bar R}{R = n Rbar}.
+With a known mean direction \code{mu}, the statistic is
+\eqn{\bar C = n^{-1}\sum\cos(\theta_i - \mu)}{C = mean(cos(theta - mu))} and the test
+rejects for large \eqn{\bar C}{C}.
+
+The p-values are those of the exact finite-sample laws under uniformity, not of the
+chi-square limit or its expansions (Greenwood and Durand's, Wilkie's), which fail where the
+evidence is strong: the law of \eqn{R}{R} is Pearson's random walk of \eqn{n}{n} unit steps
+(Kluyver's integral \eqn{P(R < r) = r\int_0^\infty J_1(rt)J_0(t)^n\,dt}{P(R < r) = r int J1(rt) J0(t)^n dt}),
+that of \eqn{n\bar C}{n C} the \eqn{n}{n}-fold convolution of the law of \eqn{\cos\theta}{cos(theta)},
+with moment generating function \eqn{I_0(z)^n}{I0(z)^n}. They are computed by the inversion
+integral of \eqn{I_0(z)^n}{I0(z)^n} taken through its saddle point (with the kernel
+\eqn{1/z}{1/z} for \eqn{\bar C}{C}, and \eqn{2rK_1(rz)}{2r K1(rz)} for \eqn{R}{R}, which the
+Abel transform linking the two laws gives), whose slowly decaying oscillatory tail is turned
+onto rays in the complex plane along which it decays exponentially; and, within 1.2 of the
+largest value \eqn{n}{n}, by the power series of the law near its top, whose terms are all
+positive. The distance \eqn{n - R}{n - R} is formed from the deviations about the mean
+direction without cancellation, so that samples with \eqn{\bar R}{Rbar} within 1e-13 of 1
+keep their p-value. The relative error is below 1e-8 (for \eqn{n \le 1000}{n <= 1000}; 1e-6
+beyond) on both tails wherever the p-value is a normal double, against mpmath references at
+30 digits and more (tests/testthat/ref/gen_rayleigh_law.py); for \eqn{n = 2}{n = 2}, where
+\eqn{R = 2|\cos(\phi/2)|}{R = 2 |cos(phi/2)|}, it is the closed form
+\eqn{(2/\pi)\arccos(R/2)}{(2/pi) acos(R/2)}.
 }
 \examples{
 set.seed(1)
@@ -41,11 +55,11 @@ rayleigh_test(rvm(30, 1, 1))
 rayleigh_test(runif(30, -pi, pi), mu = 0)
 }
 \references{
+Kluyver, J. C. (1906). A local probability problem. \emph{Proceedings of the Section of Sciences,
+Koninklijke Akademie van Wetenschappen te Amsterdam} 8, 341--350.
+
 Greenwood, J. A. and Durand, D. (1955). The distribution of length and components of the sum
 of n random unit vectors. \emph{Annals of Mathematical Statistics} 26, 233--246.
-
-Wilkie, D. (1983). Rayleigh test for randomness of circular data. \emph{Applied Statistics} 32,
-311--312.
 
 Mardia, K. V. and Jupp, P. E. (2000). \emph{Directional Statistics}. Wiley, Section 6.3.
 }

@@ -34,8 +34,10 @@ with unknown parameters.
 \details{
 For \code{law = "uniform"} the statistic is Stephens' modification of Watson's
 \eqn{U^2}{U2}, \eqn{U^{2*} = (U^2 - 0.1/n + 0.1/n^2)(1 + 0.8/n)}{U2* = (U2 - 0.1/n + 0.1/n^2)(1 + 0.8/n)},
-with the p-value of its limiting law, \eqn{2\sum_k(-1)^{k-1}e^{-2k^2\pi^2u}}{2 sum (-1)^(k-1) exp(-2 k^2 pi^2 u)}
-(its Jacobi form for small \eqn{u}).
+and the p-value that of the finite-sample law of \eqn{U^2}{U2}, from simulated tables as for
+\code{\link[=kuiper_test]{kuiper_test()}} (the same sample sizes, method and accuracy), interpolated between sample
+sizes linearly in \eqn{1/n}{1/n}, beyond \eqn{n = 500}{n = 500} towards the limiting law
+\eqn{2\sum_k(-1)^{k-1}e^{-2k^2\pi^2u}}{2 sum (-1)^(k-1) exp(-2 k^2 pi^2 u)}.
 
 For \code{law = "vm"} the parameters are estimated by maximum likelihood (the mean direction and
 the exact \code{\link[=A1inv]{A1inv()}} of \eqn{\bar R}{Rbar}), the angles are transformed by the fitted

@@ -77,7 +77,8 @@
   X(Ormat_C_lavm_engine_eval, 6, (SEXP settings, SEXP cmd, SEXP theta, SEXP y, SEXP eta, SEXP derivs))           \
   X(Ormat_C_vm_table, 2, (SEXP kappa, SEXP fine))                                                                \
   X(Ormat_C_pvm_exact, 8, (SEXP q, SEXP mu, SEXP kappa, SEXP table, SEXP lower, SEXP log, SEXP wrap, SEXP lavm)) \
-  X(Ormat_C_qvm_exact, 7, (SEXP p, SEXP mu, SEXP kappa, SEXP table, SEXP lower, SEXP log, SEXP lavm))
+  X(Ormat_C_qvm_exact, 7, (SEXP p, SEXP mu, SEXP kappa, SEXP table, SEXP lower, SEXP log, SEXP lavm))            \
+  X(Ormat_C_rayleigh_law, 4, (SEXP stat, SEXP n, SEXP eps, SEXP form))
 
 // X(name): the other exported symbols. R calls the first at load time; native callers find the
 // engine routine (engine_lavm.h) and bessel_i (bessel_i.h) by name.

@@ -196,6 +196,20 @@ cases_for <- function(routine, nargs, inp, grids) {
     out$int_x <- C(c(-3L, 0L, 5L, NA), 2, FALSE)
     out$guard <- c(capture(C("a", 1, FALSE))$value, capture(C(1, -1, FALSE))$value,
                    capture(C(1, c(1, 2), FALSE))$value, capture(C(1, 1, NA))$value)
+  } else if (routine == "Ormat_C_rayleigh_law") {
+    # The exact Rayleigh laws: a grid of n and of the statistic's distance from its top, on both
+    # sides of the series border (1.2) and into the deep tails.
+    n <- rep(c(2, 3, 5, 10, 40, 300), each = 9)
+    eps <- n * rep(c(1e-9, 0.01, 0.1, 0.3, 0.5, 0.7, 0.9, 0.99, 1 - 1e-3), times = 6)
+    eps <- c(eps, 1.2 * (1 + c(-1e-9, 1e-9)), NaN, NA, 0)
+    n <- c(n, 8, 8, 4, 4, 4)
+    stat <- n - eps
+    for (f in 0:2) {
+      out[[sprintf("form%d", f)]] <- C(stat, n, eps, f)
+      out[[sprintf("form%d_negative", f)]] <- C(-stat, n, 2 * n - eps, f)
+    }
+    out$odd_n <- C(c(1, 1, 1), c(2.5, 0, 1e9), c(1.5, -1, 1e9 - 1), 0L)
+    out$guard <- c(capture(C(c(1, 2), 1, c(1, 1), 0L))$value, capture(C(1, 1, "a", 0L))$value)
   } else {
     stop("bit-identity: no inputs for routine ", routine, " (", nargs, " arguments)")
   }

@@ -5,7 +5,7 @@
 source(file.path("bench", "R", "common.R"))
 sections <- c("setup", "speed_vm", "speed_wn_kde", "speed_bessel", "accuracy", "lavm_fit", "plots",
               "misses", "md_intro", "md_vm", "md_bessel", "md_pc_engine", "md_lavm_fit", "md_accuracy",
-              "md_profiles",
+              "md_htests", "md_profiles",
               "md_appendix")
 for (s in sections) source(file.path("bench", "R", "report", paste0(s, ".R")), local = TRUE)
 writeLines(md, file.path("bench", "RESULTS.md"))

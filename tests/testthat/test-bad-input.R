@@ -41,7 +41,9 @@ internal_kinds <- list(
   # parameters of length 1 or at least the first argument's ("rpar1").
   Ormat_C_vm_table = c("kappa1", "switch"),
   Ormat_C_pvm_exact = c("first", "rpar1", "rpar1", "table", "switch", "switch", "switch", "switch"),
-  Ormat_C_qvm_exact = c("first", "rpar1", "rpar1", "table", "switch", "switch", "switch")
+  Ormat_C_qvm_exact = c("first", "rpar1", "rpar1", "table", "switch", "switch", "switch"),
+  # The exact Rayleigh laws: the statistic, then n and eps per element, then the form.
+  Ormat_C_rayleigh_law = c("first", "par", "par", "switch")
 )
 # The one routine whose value is no double vector: a table's guide (integer, empty for a table
 # whose logits do not ascend).

@@ -1,6 +1,6 @@
 # rayleigh_test(), kuiper_test(), watson_test(): agreement with circular on its data sets, the
 # limiting laws of the modified statistics, the bootstrap, and a small simulation under the null
-# (the large one is tools/sim-htests-null.R).
+# (the large one is tools/sim-htests-null.R; the finite-n laws are in test-htests-pvalues.R).
 
 htest_samples <- function() {
   e <- new.env()
@@ -14,7 +14,7 @@ htest_samples <- function() {
   })
 }
 
-test_that("statistics agree with circular to 1e-12; Rayleigh p-values with its formula", {
+test_that("statistics agree with circular to 1e-12; Rayleigh p-values with its where it holds", {
   skip_if_not_installed("circular")
   for (x in htest_samples()) {
     cx <- circular::circular(x)
@@ -26,19 +26,17 @@ test_that("statistics agree with circular to 1e-12; Rayleigh p-values with its f
     r <- rayleigh_test(x)
     rc <- circular::rayleigh.test(cx)
     expect_equal(unname(r$statistic), rc$statistic, tolerance = 1e-12)
-    z <- n * rc$statistic^2
-    corr <- (2 * z - z^2) / (4 * n) - (24 * z - 132 * z^2 + 76 * z^3 - 9 * z^4) / (288 * n^2)
-    # circular applies Greenwood and Durand's correction below n = 50 only, and without a
-    # guard; where the correction is small both are the same formula.
-    if (abs(corr) <= 0.5) {
-      want <- if (n < 50) rc$p.value else rc$p.value * (1 + corr)
-      expect_equal(r$p.value, want, tolerance = 1e-12)
+    # circular's p-value is an expansion of the law about its chi-square limit, good to a few
+    # per cent where the evidence is moderate (n Rbar^2 <= 3); ours is the exact law
+    # (test-htests-pvalues.R).
+    if (n * rc$statistic^2 <= 3) {
+      expect_equal(r$p.value, rc$p.value, tolerance = 0.03)
     }
     rm <- rayleigh_test(x, mu = 1)
     rmc <- circular::rayleigh.test(cx, mu = circular::circular(1))
     expect_equal(unname(rm$statistic), rmc$statistic, tolerance = 1e-12)
     if (rmc$p.value > 1e-3) {
-      expect_equal(rm$p.value, rmc$p.value, tolerance = 1e-10)
+      expect_equal(rm$p.value, rmc$p.value, tolerance = 0.01)
     }
   }
 })
