@@ -133,14 +133,14 @@
 #' Quantiles solve \eqn{\log L(e) = \log p}{log L(e) = log p} by safeguarded Newton steps on the
 #' exact \eqn{L}{L}, and lie in \eqn{[\mu - \pi, \mu + \pi]}{[mu - pi, mu + pi]}.
 #'
-#' Random values are \eqn{\mu + \sigma Z}{mu + sd Z}, \eqn{Z}{Z} standard normal, reduced
-#' by whole turns (the exact IEEE remainder modulo \eqn{2\pi}{2 pi}) to
-#' \eqn{[\mu - \pi, \mu + \pi)}{[mu - pi, mu + pi)}; `rho = 0` (the uniform law) draws one
+#' Random values are \eqn{\mu + \sigma Z}{mu + sd Z}, \eqn{Z}{Z} standard normal, with
+#' \eqn{\sigma Z}{sd Z} reduced by whole turns (the exact IEEE remainder modulo
+#' \eqn{2\pi}{2 pi}) to \eqn{[-\pi, \pi)}{[-pi, pi)}; `rho = 0` (the uniform law) draws one
 #' uniform each, as does an `sd` so large that \eqn{\sigma Z}{sd Z} overflows. \eqn{Z}{Z} comes
 #' from Marsaglia and Tsang's ziggurat (256 layers, exact wedge and tail rejection) driven by
-#' R's uniform generator, about two [runif()] values per draw, so `set.seed()` reproduces the
-#' draws; they are not those of [rnorm()], and differ from those of Ormathic versions that took
-#' \eqn{Z}{Z} from R's normal generator (inversion), for the same seed.
+#' R's uniform generator, about four uniforms for three values, so `set.seed()` reproduces the
+#' draws. They are not those of [rnorm()], and for the same seed they differ from those of
+#' earlier Ormathic versions, which took \eqn{Z}{Z} from R's normal generator (inversion).
 #'
 #' `rho = 1` (`sd = 0`) is the point mass at `mu` (density `Inf` there and 0 elsewhere, every
 #' quantile of a probability in \eqn{(0, 1)}{(0, 1)} at `mu`); `rho = 0` (`sd = Inf`) is the
