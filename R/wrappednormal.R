@@ -133,9 +133,14 @@
 #' Quantiles solve \eqn{\log L(e) = \log p}{log L(e) = log p} by safeguarded Newton steps on the
 #' exact \eqn{L}{L}, and lie in \eqn{[\mu - \pi, \mu + \pi]}{[mu - pi, mu + pi]}.
 #'
-#' Random values are \eqn{\mu + \sigma Z}{mu + sd Z}, one [rnorm()] draw \eqn{Z}{Z} each (R's
-#' normal generator), reduced to \eqn{[\mu - \pi, \mu + \pi]}{[mu - pi, mu + pi]}; `rho = 0`
-#' (the uniform law) draws one uniform each.
+#' Random values are \eqn{\mu + \sigma Z}{mu + sd Z}, \eqn{Z}{Z} standard normal, with
+#' \eqn{\sigma Z}{sd Z} reduced by whole turns (the exact IEEE remainder modulo
+#' \eqn{2\pi}{2 pi}) to \eqn{[-\pi, \pi)}{[-pi, pi)}; `rho = 0` (the uniform law) draws one
+#' uniform each, as does an `sd` so large that \eqn{\sigma Z}{sd Z} overflows. \eqn{Z}{Z} comes
+#' from Marsaglia and Tsang's ziggurat (256 layers, exact wedge and tail rejection) driven by
+#' R's uniform generator, about four uniforms for three values, so `set.seed()` reproduces the
+#' draws. They are not those of [rnorm()], and for the same seed they differ from those of
+#' earlier Ormathic versions, which took \eqn{Z}{Z} from R's normal generator (inversion).
 #'
 #' `rho = 1` (`sd = 0`) is the point mass at `mu` (density `Inf` there and 0 elsewhere, every
 #' quantile of a probability in \eqn{(0, 1)}{(0, 1)} at `mu`); `rho = 0` (`sd = Inf`) is the
@@ -160,6 +165,9 @@
 #'   \eqn{[0, 1]}{[0, 1]} gives NaN with a warning.
 #' @references
 #' Mardia, K. V. and Jupp, P. E. (2000). *Directional Statistics*. Wiley, Section 3.5.
+#'
+#' Marsaglia, G. and Tsang, W. W. (2000). The ziggurat method for generating random
+#' variables. *Journal of Statistical Software*, 5(8).
 #' @seealso [circ_fit()] (`law = "wrappednormal"`), [dvm()], [dwrappedcauchy()].
 #' @examples
 #' dwrappednormal(c(-pi, 0, 1), sd = 0.5)
@@ -223,9 +231,8 @@ rwrappednormal <- function(n, mu = 0, rho = NULL, sd = 1) {
   if (n > 0L && any(lengths(a) == 0L)) {
     return(.na_result(n))
   }
-  .finish(.vcall(n, list(mu, .wn_sd(par, by_rho)), function(a) {
-    .Call("Ormat_C_rwrappednormal", length(a[[1L]]), a[[1L]], a[[2L]], PACKAGE = "Ormathic")
-  }), a)
+  # The routine recycles mu and sd itself: one call, with no copies of length n.
+  .finish(.Call("Ormat_C_rwrappednormal", n, mu, .wn_sd(par, by_rho), PACKAGE = "Ormathic"), a)
 }
 
 # mu + d from e in [0, pi] and the side, d = (e - pi) - pi_lo or its negative: the angle at

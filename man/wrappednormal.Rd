@@ -72,9 +72,14 @@ relative accuracy down to the smallest probabilities; nothing is computed as 1 -
 Quantiles solve \eqn{\log L(e) = \log p}{log L(e) = log p} by safeguarded Newton steps on the
 exact \eqn{L}{L}, and lie in \eqn{[\mu - \pi, \mu + \pi]}{[mu - pi, mu + pi]}.
 
-Random values are \eqn{\mu + \sigma Z}{mu + sd Z}, one \code{\link[=rnorm]{rnorm()}} draw \eqn{Z}{Z} each (R's
-normal generator), reduced to \eqn{[\mu - \pi, \mu + \pi]}{[mu - pi, mu + pi]}; \code{rho = 0}
-(the uniform law) draws one uniform each.
+Random values are \eqn{\mu + \sigma Z}{mu + sd Z}, \eqn{Z}{Z} standard normal, with
+\eqn{\sigma Z}{sd Z} reduced by whole turns (the exact IEEE remainder modulo
+\eqn{2\pi}{2 pi}) to \eqn{[-\pi, \pi)}{[-pi, pi)}; \code{rho = 0} (the uniform law) draws one
+uniform each, as does an \code{sd} so large that \eqn{\sigma Z}{sd Z} overflows. \eqn{Z}{Z} comes
+from Marsaglia and Tsang's ziggurat (256 layers, exact wedge and tail rejection) driven by
+R's uniform generator, about four uniforms for three values, so \code{set.seed()} reproduces the
+draws. They are not those of \code{\link[=rnorm]{rnorm()}}, and for the same seed they differ from those of
+earlier Ormathic versions, which took \eqn{Z}{Z} from R's normal generator (inversion).
 
 \code{rho = 1} (\code{sd = 0}) is the point mass at \code{mu} (density \code{Inf} there and 0 elsewhere, every
 quantile of a probability in \eqn{(0, 1)}{(0, 1)} at \code{mu}); \code{rho = 0} (\code{sd = Inf}) is the
@@ -92,6 +97,9 @@ rwrappednormal(3, mu = 1, sd = 0.3)
 }
 \references{
 Mardia, K. V. and Jupp, P. E. (2000). \emph{Directional Statistics}. Wiley, Section 3.5.
+
+Marsaglia, G. and Tsang, W. W. (2000). The ziggurat method for generating random
+variables. \emph{Journal of Statistical Software}, 5(8).
 }
 \seealso{
 \code{\link[=circ_fit]{circ_fit()}} (\code{law = "wrappednormal"}), \code{\link[=dvm]{dvm()}}, \code{\link[=dwrappedcauchy]{dwrappedcauchy()}}.

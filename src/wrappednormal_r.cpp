@@ -3,7 +3,9 @@
 // wrappednormal.cpp. NaN in, NaN out; sd < 0 gives NaN; sd = 0 is the point mass at 0 and
 // sd = Inf the uniform law.
 #include "constants.h"
+#include "normal_ziggurat.h"
 #include "rcall.h"
+#include "recycle_drivers.h"
 #include "routines.h"
 #include "wrappednormal.h"
 
@@ -22,6 +24,10 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 inline bool bad_sd(double sd) {
   return std::isnan(sd) || sd < 0.0;
 }
+
+struct RUniform {
+  double operator()() const { return unif_rand(); }
+};
 
 }  // namespace
 
@@ -93,31 +99,42 @@ extern "C" SEXP Ormat_C_qwrappednormal(SEXP log_s, SEXP sd) {
   return out;
 }
 
-// mu + sd Z reduced to [mu - pi, mu + pi], one norm_rand() per value in index order (rnorm's
-// stream); the uniform law (sd = Inf) takes one unif_rand() instead. Invalid parameters draw
-// nothing, as rnorm's do.
+// mu + sd Z reduced to [mu - pi, mu + pi), one normal value per value in index order, from
+// R's uniform stream; the uniform law (sd = Inf) takes one unif_rand() instead. Invalid
+// parameters draw nothing, as rnorm's do.
 extern "C" SEXP Ormat_C_rwrappednormal(SEXP n_arg, SEXP mu, SEXP sd) {
-  const int n = guard_count(n_arg, mu, "mu");
-  guard_double(sd, n > 0 ? n : 0, "sd", "n");
+  const int n = guard_count_recycled(n_arg, mu, "mu", sd, "sd");
   SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
-  const double* loc = REAL(mu);
-  const double* s = REAL(sd);
   double* res = REAL(out);
+  if (n == 0) {
+    Rf_unprotect(1);
+    return out;
+  }
+  Cycle loc(REAL(mu), XLENGTH(mu));
+  Cycle s(REAL(sd), XLENGTH(sd));
   GetRNGstate();
+  ZigguratNormal<RUniform> normal{RUniform()};
   for (int i = 0; i < n; ++i) {
-    const double m = loc[i];
-    const double sdi = s[i];
+    const double m = loc.next();
+    const double sdi = s.next();
     if (!std::isfinite(m) || bad_sd(sdi)) {
       res[i] = R_NaN;
-    } else if (sdi == kInf) {
-      res[i] = m + (unif_rand() * kTwoPi - kPi);
-    } else {
-      // Most draws need no turn removed; the others lose k whole turns of 2 pi (k < 2^52,
-      // beyond which the draw itself has no digits left within a turn).
-      double v = sdi * norm_rand();
-      if (!(std::fabs(v) <= kPi)) v -= kTwoPi * std::nearbyint(v / kTwoPi);
-      res[i] = m + v;
+      continue;
     }
+    // v = sd Z with Z from the ziggurat on R's uniform stream. Most draws need no turn
+    // removed; the others lose whole turns by the IEEE remainder modulo 2 pi (the double),
+    // which is exact at any size of v. Where sd Z overflows (sd near the largest double) the
+    // law is the uniform one to far below any resolution, and is drawn as for sd = Inf.
+    double v = sdi == kInf ? kInf : sdi * normal();
+    if (!(v >= -kPi && v < kPi)) {
+      if (std::isinf(v)) {
+        v = unif_rand() * kTwoPi - kPi;
+      } else {
+        v = std::remainder(v, kTwoPi);
+        if (v == kPi) v = -kPi;
+      }
+    }
+    res[i] = m + v;
   }
   PutRNGstate();
   Rf_unprotect(1);

@@ -1,5 +1,7 @@
-# Speed of the wrapped normal generator beside circular's and beside R's normal generator (the
-# floor: one norm_rand() per value), and of circ_density on a million angles. Sourced by
+# Speed of the wrapped normal generator beside circular's and beside R's normal generator
+# (rnorm: inversion, two uniforms and a qnorm per value; ours draws its normal values by a
+# ziggurat on R's uniform stream, so rnorm is a reference, not a floor), and of circ_density
+# on a million angles. Sourced by
 # speed.R (rows join bench/out/speed.tsv, group "wn_kde"); run alone (Rscript
 # bench/R/speed_wn_kde.R from the repository root) it writes bench/out/speed_wn_kde.tsv.
 #
@@ -15,10 +17,10 @@ message("wrapped normal, circ_density")
 nr <- if (quick) 1e5 else 1e6
 mu_c <- circular::circular(1)
 time_and_record("wn_kde", "rwrappednormal rho=0.7", "ours rwrappednormal()", nr,
-                function() rwrappednormal(nr, 1, rho = 0.7))
+                function() Ormathic::rwrappednormal(nr, 1, rho = 0.7))
 time_and_record("wn_kde", "rwrappednormal rho=0.7", "circular::rwrappednormal", nr,
                 function() suppressWarnings(circular::rwrappednormal(nr, mu_c, rho = 0.7)))
-time_and_record("wn_kde", "rwrappednormal rho=0.7", "floor (rnorm)", nr,
+time_and_record("wn_kde", "rwrappednormal rho=0.7", "R's rnorm", nr,
                 function() stats::rnorm(nr, 1, 0.8446))
 nk <- if (quick) 1e5 else 1e6
 xk <- c(rvm(nk / 2, 0, 4), rvm(nk / 2, 2.5, 8))

@@ -34,7 +34,7 @@ internal_kinds <- list(
   # of any length, answered with a summary of it; "scalar"; "cells": a count).
   Ormat_C_pwrappednormal = c("first", "par", "par", "switch"),
   Ormat_C_qwrappednormal = c("first", "par"),
-  Ormat_C_rwrappednormal = c("count", "par", "par"),
+  Ormat_C_rwrappednormal = c("count", "rpar", "rpar"),
   Ormat_C_kde_moments = c("sample", "cells", "cells"),
   Ormat_C_kde_loo = c("sample", "scalar", "scalar"),
   # The exact von Mises functions take a table ("table"; "kappa1": one concentration) and

@@ -109,18 +109,69 @@ test_that("densities agree with circular's and integrate to the distribution fun
   }
 })
 
-test_that("random values are mu + sd Z reduced to [mu - pi, mu + pi], R's normal stream", {
+test_that("random values follow the wrapped normal law and repeat under set.seed", {
   set.seed(3)
   got <- rwrappednormal(7, mu = c(1, -2), sd = c(0.5, 3))
   set.seed(3)
-  z <- rnorm(7)
-  want <- rep_len(c(1, -2), 7) + ((rep_len(c(0.5, 3), 7) * z + pi) %% (2 * pi) - pi)
-  expect_equal(got, want, tolerance = 1e-15)
+  expect_identical(rwrappednormal(7, mu = c(1, -2), sd = c(0.5, 3)), got)
   set.seed(4)
   x <- rwrappednormal(2e4, mu = 1, rho = 0.6)
   expect_true(all(x >= 1 - pi & x <= 1 + pi))
   # The mean resultant length estimates rho: 4 standard errors (about 0.004 here).
   expect_lt(abs(circ_rbar(x) - 0.6), 0.016)
+  # Wrapped draws (sd = 3 wraps most of them) against the distribution function: KS on 1e5.
+  set.seed(5)
+  y <- rwrappednormal(1e5, mu = 0, sd = 3)
+  expect_true(all(y >= -pi & y < pi))
+  expect_gt(suppressWarnings(ks.test(y, pwrappednormal, sd = 3))$p.value, 1e-3)
+})
+
+test_that("the normal values behind the draws have the normal law, tails and wedges included", {
+  # sd = 0.1 never wraps (|Z| would have to exceed 31), so x/sd is Z up to one rounding.
+  set.seed(20261217)
+  n <- 1e6
+  z <- rwrappednormal(n, 0, sd = 0.1) / 0.1
+  # Moments against 5 standard errors of each estimate under the normal law (sqrt(v/n) with
+  # v = 1, 2, 6, 24 for mean, variance, skewness and kurtosis): about 0.005 .. 0.025.
+  m <- mean(z)
+  expect_lt(abs(m), 5 * sqrt(1 / n))
+  expect_lt(abs(mean((z - m)^2) - 1), 5 * sqrt(2 / n))
+  expect_lt(abs(mean((z - m)^3)), 5 * sqrt(6 / n))
+  expect_lt(abs(mean((z - m)^4) - 3), 5 * sqrt(24 / n))
+  # The p-values are uniform under the law; with the seed fixed, a threshold of 1e-3 would
+  # reject a correct generator for one seed in a thousand, while a wrong layer table, wedge or
+  # tail (a bias of 1/256 of a layer's mass and more) drives them to 0 at this n.
+  expect_gt(suppressWarnings(ks.test(z, "pnorm"))$p.value, 1e-3)
+  # Chi-square over 200 equiprobable cells, and the tail beyond r = 3.654 (drawn by its own
+  # exact method, mass 1.3e-4 on either side) cut at 4 so that every cell expects 30 or more.
+  br <- c(-Inf, -4, -3.6541528853610088, qnorm(seq(0.005, 0.995, by = 0.005)),
+          3.6541528853610088, 4, Inf)
+  p <- diff(pnorm(br))
+  obs <- tabulate(findInterval(z, br), length(p))
+  expect_gt(chisq.test(obs, p = p)$p.value, 1e-3)
+  # Both tails get their share: 5 standard errors of a binomial count of mean 129.
+  tail_p <- pnorm(-3.6541528853610088)
+  for (side in c(-1, 1)) {
+    k <- sum(side * z > 3.6541528853610088)
+    expect_lt(abs(k - n * tail_p), 5 * sqrt(n * tail_p), label = paste("tail", side))
+  }
+})
+
+test_that("random values at the limits of sd stay in [mu - pi, mu + pi)", {
+  cases <- data.frame(mu = c(1, -2, 0.5, 0.5, 0.5), sd = c(0, 1e-300, 1e300, 1.7e308, Inf))
+  for (j in seq_len(nrow(cases))) {
+    set.seed(6)
+    x <- rwrappednormal(1e4, cases$mu[j], sd = cases$sd[j])
+    lab <- paste("sd", cases$sd[j])
+    expect_true(all(x >= cases$mu[j] - pi & x <= cases$mu[j] + pi), label = lab)
+    if (cases$sd[j] < 1) {
+      expect_identical(x, rep(cases$mu[j], 1e4), label = lab)
+    } else {
+      # Uniform on the circle: KS against the uniform law on [mu - pi, mu + pi].
+      expect_gt(ks.test(x, "punif", cases$mu[j] - pi, cases$mu[j] + pi)$p.value, 1e-3,
+                label = lab)
+    }
+  }
   expect_identical(rwrappednormal(3, 1, rho = 1), c(1, 1, 1))
 })
 
