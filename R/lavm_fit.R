@@ -241,6 +241,15 @@
   lambda <- -log(sd_prior[["alpha"]]) / sd_prior[["u"]]
   sigma_index <- if (G > 0L) seq_len(G) + has_theta else integer(0)
   L <- NULL  # the factor: its ordering and symbolic pattern are made once and reused
+  # The products with A and K by the fit's own routine on their slots: Newton's loop makes
+  # several per hyperparameter point, and Matrix's S4 dispatch around each costs more than the
+  # product.
+  csc_prod <- function(M, v, transpose) {
+    .Call("Ormat_C_lavm_csc_prod", M@p, M@i, M@x, v, nrow(M), transpose, PACKAGE = "Ormathic")
+  }
+  times_A <- function(x) csc_prod(A, x, FALSE)
+  cross_A <- function(v) csc_prod(A, v, TRUE)
+  times_K <- function(w) csc_prod(K, w, FALSE)
 
   engine <- function(theta, eta) .lavm_engine_eval(record, 3L, theta, y, eta, TRUE)
 
@@ -258,11 +267,12 @@
 
   # Q = A'WA + D factorised; NULL where Q is not positive definite (negative weights).
   factorize <- function(w, d) {
-    Q@x <- as.vector(K %*% w)
-    Q@x[diag_pos] <- Q@x[diag_pos] + d
+    qx <- times_K(w)
+    qx[diag_pos] <- qx[diag_pos] + d
+    Q@x <- qx
     f <- tryCatch(
       if (is.null(L)) Matrix::Cholesky(Q, perm = TRUE, LDL = FALSE, super = FALSE)
-      else Matrix::update(L, Q),
+      else Matrix::.updateCHMfactor(L, Q, 0),
       warning = function(w) NULL, error = function(e) NULL)
     if (!is.null(f)) L <<- f
     f
@@ -271,7 +281,7 @@
   laplace <- function(psi, x) {
     theta <- if (has_theta) psi[1L] else theta_start
     d <- prior_precision(psi)
-    eta <- as.vector(A %*% x)
+    eta <- times_A(x)
     ev <- engine(theta, eta)
     f <- sum(ev[, 1L]) - 0.5 * sum(d * x * x)
     converged <- FALSE
@@ -283,7 +293,7 @@
       if (!is.finite(f)) break
       # Safe Newton: the curvature of each observation clamped at zero, so that the matrix is
       # the prior precision plus a positive semi-definite part, and every step goes uphill.
-      g <- as.vector(Matrix::crossprod(A, ev[, 2L])) - d * x
+      g <- cross_A(ev[, 2L]) - d * x
       w <- -ev[, 3L]
       clamped <- any(w < 0)
       fac <- factorize(pmax(w, 0), d)
@@ -295,7 +305,7 @@
         converged <- TRUE
         break
       }
-      a_step <- as.vector(A %*% step)
+      a_step <- times_A(step)
       t <- 1
       repeat {
         xn <- x + t * step
@@ -354,7 +364,7 @@
   psi_refined <- function(psi, x) {
     out <- psi
     if (has_theta) {
-      eta <- as.vector(A %*% x)
+      eta <- times_A(x)
       phi <- .lavm_vm_angle(y, eta, settings$lavm.link)
       out[1L] <- log(.a1inv(min(max(mean(cos(phi)), 0.01), 0.999)))
     }

@@ -7,8 +7,16 @@
 # Variances of a'x for the columns a of E (N x m, sparse), x ~ N(mode, Q^-1), Q = P'LL'P given
 # by its factor: the squared norms of L^-1 P a.
 .lavm_quad_var <- function(L, E) {
-  M <- Matrix::solve(L, Matrix::solve(L, E, system = "P"), system = "L")
-  Matrix::colSums(M * M)
+  M <- methods::as(Matrix::solve(L, Matrix::solve(L, E, system = "P"), system = "L"),
+                   "CsparseMatrix")
+  # Column sums of squares on the slots: Matrix's S4 arithmetic builds and validates a new
+  # matrix per call, at every integration point of every fit.
+  if (!methods::is(M, "dgCMatrix")) return(Matrix::colSums(M * M))
+  out <- numeric(ncol(M))
+  nz <- diff(M@p)
+  has <- nz > 0L
+  out[has] <- as.vector(rowsum.default(M@x * M@x, rep.int(seq_len(ncol(M)), nz), reorder = TRUE))
+  out
 }
 
 # Normalised mixture weights of the integration points; points with a weight below 1e-12 of the
@@ -76,7 +84,8 @@
   ev <- integ$evals[weights$index]
   N <- length(ev[[1L]]$x)
   M <- vapply(ev, function(r) r$x, numeric(N))
-  S <- vapply(ev, function(r) sqrt(.lavm_quad_var(r$L, Matrix::Diagonal(N))), numeric(N))
+  I <- Matrix::Diagonal(N)
+  S <- vapply(ev, function(r) sqrt(.lavm_quad_var(r$L, I)), numeric(N))
   list(M = matrix(M, N), S = matrix(S, N), L = lapply(ev, function(r) r$L))
 }
 

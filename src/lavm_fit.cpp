@@ -191,3 +191,59 @@ extern "C" SEXP Ormat_C_lavm_engine_eval(SEXP settings, SEXP cmd, SEXP theta, SE
   UNPROTECT(1);
   return res;
 }
+
+namespace ormathic {
+namespace {
+
+// out = M v (transpose false) or M' v (true) for M in compressed-column form, summing each
+// entry of out in the order of M's columns, as Matrix's (CHOLMOD's) product does.
+void csc_times(const int* p, const int* i, const double* x, int ncol, const double* v,
+               bool transpose, double* out) {
+  for (int j = 0; j < ncol; ++j) {
+    if (transpose) {
+      double s = 0.0;
+      for (int k = p[j]; k < p[j + 1]; ++k) s += x[k] * v[i[k]];
+      out[j] = s;
+    } else {
+      const double vj = v[j];
+      for (int k = p[j]; k < p[j + 1]; ++k) out[i[k]] += x[k] * vj;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ormathic
+
+// The fit's sparse products with the design and the map onto the precision's entries: Newton's
+// loop makes several per hyperparameter point, and Matrix's S4 dispatch around each costs more
+// than the product. p, i, x: the slots of a dgCMatrix with `nrow` rows.
+extern "C" SEXP Ormat_C_lavm_csc_prod(SEXP p, SEXP i, SEXP x, SEXP v, SEXP nrow, SEXP transpose) {
+  if (TYPEOF(p) != INTSXP || XLENGTH(p) < 1) Rf_error("'p' must be an integer vector");
+  if (TYPEOF(i) != INTSXP) Rf_error("'i' must be an integer vector");
+  const int ncol = Rf_length(p) - 1;
+  const int* pp = INTEGER(p);
+  const int* ii = INTEGER(i);
+  const int nnz = pp[ncol];
+  if (pp[0] != 0 || XLENGTH(i) != nnz) Rf_error("'p' and 'i' do not describe one matrix");
+  guard_double(x, nnz, "x", "nnz");
+  const int nr = Rf_asInteger(nrow);
+  if (nr == NA_INTEGER || nr < 0) Rf_error("'nrow' must be a non-negative integer");
+  for (int j = 0; j < ncol; ++j) {
+    if (pp[j + 1] < pp[j]) Rf_error("'p' must be non-decreasing");
+  }
+  for (int k = 0; k < nnz; ++k) {
+    if (ii[k] < 0 || ii[k] >= nr) Rf_error("'i' has a row index out of range");
+  }
+  const int tr = Rf_asLogical(transpose);
+  if (tr == NA_LOGICAL) Rf_error("'transpose' must be TRUE or FALSE");
+  const R_xlen_t need = tr ? nr : ncol;
+  if (TYPEOF(v) != REALSXP || XLENGTH(v) != need) Rf_error("'v' has the wrong length");
+  SEXP res = PROTECT(Rf_allocVector(REALSXP, tr ? ncol : nr));
+  double* out = REAL(res);
+  if (!tr) {
+    for (int r = 0; r < nr; ++r) out[r] = 0.0;
+  }
+  ormathic::csc_times(pp, ii, REAL(x), ncol, REAL(v), tr != 0, out);
+  UNPROTECT(1);
+  return res;
+}
