@@ -244,12 +244,25 @@
   # The products with A and K by the fit's own routine on their slots: Newton's loop makes
   # several per hyperparameter point, and Matrix's S4 dispatch around each costs more than the
   # product.
-  csc_prod <- function(M, v, transpose) {
-    .Call("Ormat_C_lavm_csc_prod", M@p, M@i, M@x, v, nrow(M), transpose, PACKAGE = "Ormathic")
+  csc_prod <- function(M, transpose) {
+    mp <- M@p
+    mi <- M@i
+    mx <- M@x
+    nr <- nrow(M)
+    function(v) .Call("Ormat_C_lavm_csc_prod", mp, mi, mx, v, nr, transpose, PACKAGE = "Ormathic")
   }
-  times_A <- function(x) csc_prod(A, x, FALSE)
-  cross_A <- function(v) csc_prod(A, v, TRUE)
-  times_K <- function(w) csc_prod(K, w, FALSE)
+  times_A <- csc_prod(A, FALSE)
+  cross_A <- csc_prod(A, TRUE)
+  times_K <- csc_prod(K, FALSE)
+  # Q^-1 g from the factor's slots where it is the simplicial LL' that Cholesky() was asked for.
+  chol_solve <- function(fac, g) {
+    if (inherits(fac, "dCHMsimpl") && identical(fac@type[2L], 1L)) {
+      .Call("Ormat_C_lavm_chol_solve", fac@p, fac@i, fac@x, fac@nz, fac@perm, g,
+            PACKAGE = "Ormathic")
+    } else {
+      as.vector(Matrix::solve(fac, g, system = "A"))
+    }
+  }
 
   engine <- function(theta, eta) .lavm_engine_eval(record, 3L, theta, y, eta, TRUE)
 
@@ -298,7 +311,7 @@
       clamped <- any(w < 0)
       fac <- factorize(pmax(w, 0), d)
       if (is.null(fac)) break
-      step <- as.vector(Matrix::solve(fac, g))
+      step <- chol_solve(fac, g)
       dec <- sum(g * step)
       if (!is.finite(dec)) break
       if (dec <= ctrl$tol) {
