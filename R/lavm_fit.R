@@ -254,9 +254,16 @@
   times_A <- csc_prod(A, FALSE)
   cross_A <- csc_prod(A, TRUE)
   times_K <- csc_prod(K, FALSE)
-  # Q^-1 g from the factor's slots where it is the simplicial LL' that Cholesky() was asked for.
+  # Q^-1 g from the factor's slots where it is the simplicial LL' that Cholesky() was asked for
+  # (Matrix before 1.7 marks LL' in `type`, later versions in `is_ll`); updates keep the kind.
+  slots_ll <- NA
   chol_solve <- function(fac, g) {
-    if (inherits(fac, "dCHMsimpl") && identical(fac@type[2L], 1L)) {
+    if (is.na(slots_ll)) {
+      slots_ll <<- inherits(fac, "dCHMsimpl") &&
+        (if (methods::.hasSlot(fac, "is_ll")) isTRUE(fac@is_ll) else
+          methods::.hasSlot(fac, "type") && identical(fac@type[2L], 1L))
+    }
+    if (slots_ll) {
       .Call("Ormat_C_lavm_chol_solve", fac@p, fac@i, fac@x, fac@nz, fac@perm, g,
             PACKAGE = "Ormathic")
     } else {
@@ -278,6 +285,9 @@
     lp + sum(log(lambda) - lambda * exp(ls) + ls)
   }
 
+  # The numeric refactorisation without update()'s S4 dispatch and checks where Matrix exports it.
+  update_factor <- tryCatch(getExportedValue("Matrix", ".updateCHMfactor"),
+                            error = function(e) function(L, Q, mult) Matrix::update(L, Q, mult))
   # Q = A'WA + D factorised; NULL where Q is not positive definite (negative weights).
   factorize <- function(w, d) {
     qx <- times_K(w)
@@ -285,7 +295,7 @@
     Q@x <- qx
     f <- tryCatch(
       if (is.null(L)) Matrix::Cholesky(Q, perm = TRUE, LDL = FALSE, super = FALSE)
-      else Matrix::.updateCHMfactor(L, Q, 0),
+      else update_factor(L, Q, 0),
       warning = function(w) NULL, error = function(e) NULL)
     if (!is.null(f)) L <<- f
     f
