@@ -241,6 +241,35 @@
   lambda <- -log(sd_prior[["alpha"]]) / sd_prior[["u"]]
   sigma_index <- if (G > 0L) seq_len(G) + has_theta else integer(0)
   L <- NULL  # the factor: its ordering and symbolic pattern are made once and reused
+  # The products with A and K by the fit's own routine on their slots: Newton's loop makes
+  # several per hyperparameter point, and Matrix's S4 dispatch around each costs more than the
+  # product.
+  csc_prod <- function(M, transpose) {
+    mp <- M@p
+    mi <- M@i
+    mx <- M@x
+    nr <- nrow(M)
+    function(v) .Call("Ormat_C_lavm_csc_prod", mp, mi, mx, v, nr, transpose, PACKAGE = "Ormathic")
+  }
+  times_A <- csc_prod(A, FALSE)
+  cross_A <- csc_prod(A, TRUE)
+  times_K <- csc_prod(K, FALSE)
+  # Q^-1 g from the factor's slots where it is the simplicial LL' that Cholesky() was asked for
+  # (Matrix before 1.7 marks LL' in `type`, later versions in `is_ll`); updates keep the kind.
+  slots_ll <- NA
+  chol_solve <- function(fac, g) {
+    if (is.na(slots_ll)) {
+      slots_ll <<- inherits(fac, "dCHMsimpl") &&
+        (if (methods::.hasSlot(fac, "is_ll")) isTRUE(fac@is_ll) else
+          methods::.hasSlot(fac, "type") && identical(fac@type[2L], 1L))
+    }
+    if (slots_ll) {
+      .Call("Ormat_C_lavm_chol_solve", fac@p, fac@i, fac@x, fac@nz, fac@perm, g,
+            PACKAGE = "Ormathic")
+    } else {
+      as.vector(Matrix::solve(fac, g, system = "A"))
+    }
+  }
 
   engine <- function(theta, eta) .lavm_engine_eval(record, 3L, theta, y, eta, TRUE)
 
@@ -256,13 +285,17 @@
     lp + sum(log(lambda) - lambda * exp(ls) + ls)
   }
 
+  # The numeric refactorisation without update()'s S4 dispatch and checks where Matrix exports it.
+  update_factor <- tryCatch(getExportedValue("Matrix", ".updateCHMfactor"),
+                            error = function(e) function(L, Q, mult) Matrix::update(L, Q, mult))
   # Q = A'WA + D factorised; NULL where Q is not positive definite (negative weights).
   factorize <- function(w, d) {
-    Q@x <- as.vector(K %*% w)
-    Q@x[diag_pos] <- Q@x[diag_pos] + d
+    qx <- times_K(w)
+    qx[diag_pos] <- qx[diag_pos] + d
+    Q@x <- qx
     f <- tryCatch(
       if (is.null(L)) Matrix::Cholesky(Q, perm = TRUE, LDL = FALSE, super = FALSE)
-      else Matrix::update(L, Q),
+      else update_factor(L, Q, 0),
       warning = function(w) NULL, error = function(e) NULL)
     if (!is.null(f)) L <<- f
     f
@@ -271,7 +304,7 @@
   laplace <- function(psi, x) {
     theta <- if (has_theta) psi[1L] else theta_start
     d <- prior_precision(psi)
-    eta <- as.vector(A %*% x)
+    eta <- times_A(x)
     ev <- engine(theta, eta)
     f <- sum(ev[, 1L]) - 0.5 * sum(d * x * x)
     converged <- FALSE
@@ -283,19 +316,19 @@
       if (!is.finite(f)) break
       # Safe Newton: the curvature of each observation clamped at zero, so that the matrix is
       # the prior precision plus a positive semi-definite part, and every step goes uphill.
-      g <- as.vector(Matrix::crossprod(A, ev[, 2L])) - d * x
+      g <- cross_A(ev[, 2L]) - d * x
       w <- -ev[, 3L]
       clamped <- any(w < 0)
       fac <- factorize(pmax(w, 0), d)
       if (is.null(fac)) break
-      step <- as.vector(Matrix::solve(fac, g))
+      step <- chol_solve(fac, g)
       dec <- sum(g * step)
       if (!is.finite(dec)) break
       if (dec <= ctrl$tol) {
         converged <- TRUE
         break
       }
-      a_step <- as.vector(A %*% step)
+      a_step <- times_A(step)
       t <- 1
       repeat {
         xn <- x + t * step
@@ -354,7 +387,7 @@
   psi_refined <- function(psi, x) {
     out <- psi
     if (has_theta) {
-      eta <- as.vector(A %*% x)
+      eta <- times_A(x)
       phi <- .lavm_vm_angle(y, eta, settings$lavm.link)
       out[1L] <- log(.a1inv(min(max(mean(cos(phi)), 0.01), 0.999)))
     }

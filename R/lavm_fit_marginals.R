@@ -8,7 +8,11 @@
 # by its factor: the squared norms of L^-1 P a.
 .lavm_quad_var <- function(L, E) {
   M <- Matrix::solve(L, Matrix::solve(L, E, system = "P"), system = "L")
-  Matrix::colSums(M * M)
+  # Column sums of squares on the slots: Matrix's S4 arithmetic builds and validates a new
+  # matrix per call, at every integration point of every fit.
+  if (!methods::is(M, "dgCMatrix")) return(Matrix::colSums(M * M))
+  .Call("Ormat_C_lavm_csc_prod", M@p, M@i, M@x * M@x, rep.int(1, nrow(M)), nrow(M), TRUE,
+        PACKAGE = "Ormathic")
 }
 
 # Normalised mixture weights of the integration points; points with a weight below 1e-12 of the
@@ -76,7 +80,9 @@
   ev <- integ$evals[weights$index]
   N <- length(ev[[1L]]$x)
   M <- vapply(ev, function(r) r$x, numeric(N))
-  S <- vapply(ev, function(r) sqrt(.lavm_quad_var(r$L, Matrix::Diagonal(N))), numeric(N))
+  # The identity as a general sparse matrix: a diagonal one is converted at every solve.
+  I <- Matrix::sparseMatrix(i = seq_len(N), j = seq_len(N), x = 1, dims = c(N, N))
+  S <- vapply(ev, function(r) sqrt(.lavm_quad_var(r$L, I)), numeric(N))
   list(M = matrix(M, N), S = matrix(S, N), L = lapply(ev, function(r) r$L))
 }
 

@@ -191,3 +191,119 @@ extern "C" SEXP Ormat_C_lavm_engine_eval(SEXP settings, SEXP cmd, SEXP theta, SE
   UNPROTECT(1);
   return res;
 }
+
+namespace ormathic {
+namespace {
+
+// out = M v (transpose false) or M' v (true) for M in compressed-column form, summing each
+// entry of out in the order of M's columns, as Matrix's (CHOLMOD's) product does.
+void csc_times(const int* p, const int* i, const double* x, int ncol, const double* v,
+               bool transpose, double* out) {
+  for (int j = 0; j < ncol; ++j) {
+    if (transpose) {
+      double s = 0.0;
+      for (int k = p[j]; k < p[j + 1]; ++k) s += x[k] * v[i[k]];
+      out[j] = s;
+    } else {
+      const double vj = v[j];
+      for (int k = p[j]; k < p[j + 1]; ++k) out[i[k]] += x[k] * vj;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ormathic
+
+// The fit's sparse products with the design and the map onto the precision's entries: Newton's
+// loop makes several per hyperparameter point, and Matrix's S4 dispatch around each costs more
+// than the product. p, i, x: the slots of a dgCMatrix with `nrow` rows.
+extern "C" SEXP Ormat_C_lavm_csc_prod(SEXP p, SEXP i, SEXP x, SEXP v, SEXP nrow, SEXP transpose) {
+  if (TYPEOF(p) != INTSXP || XLENGTH(p) < 1) Rf_error("'p' must be an integer vector");
+  if (TYPEOF(i) != INTSXP) Rf_error("'i' must be an integer vector");
+  const int ncol = Rf_length(p) - 1;
+  const int* pp = INTEGER(p);
+  const int* ii = INTEGER(i);
+  const int nnz = pp[ncol];
+  if (pp[0] != 0 || XLENGTH(i) != nnz) Rf_error("'p' and 'i' do not describe one matrix");
+  guard_double(x, nnz, "x", "nnz");
+  const int nr = Rf_asInteger(nrow);
+  if (nr == NA_INTEGER || nr < 0) Rf_error("'nrow' must be a non-negative integer");
+  for (int j = 0; j < ncol; ++j) {
+    if (pp[j + 1] < pp[j]) Rf_error("'p' must be non-decreasing");
+  }
+  for (int k = 0; k < nnz; ++k) {
+    if (ii[k] < 0 || ii[k] >= nr) Rf_error("'i' has a row index out of range");
+  }
+  const int tr = Rf_asLogical(transpose);
+  if (tr == NA_LOGICAL) Rf_error("'transpose' must be TRUE or FALSE");
+  const R_xlen_t need = tr ? nr : ncol;
+  if (TYPEOF(v) != REALSXP || XLENGTH(v) != need) Rf_error("'v' has the wrong length");
+  SEXP res = PROTECT(Rf_allocVector(REALSXP, tr ? ncol : nr));
+  double* out = REAL(res);
+  if (!tr) {
+    for (int r = 0; r < nr; ++r) out[r] = 0.0;
+  }
+  ormathic::csc_times(pp, ii, REAL(x), ncol, REAL(v), tr != 0, out);
+  UNPROTECT(1);
+  return res;
+}
+
+namespace ormathic {
+namespace {
+
+// Solves L L' z = y in place: L simplicial, lower triangular, column j's entries at
+// p[j] .. p[j] + nz[j] - 1 with the diagonal first (CHOLMOD's layout).
+void chol_solve_ll(const int* p, const int* i, const double* x, const int* nz, int n, double* y) {
+  for (int j = 0; j < n; ++j) {
+    const double yj = y[j] / x[p[j]];
+    y[j] = yj;
+    for (int k = p[j] + 1; k < p[j] + nz[j]; ++k) y[i[k]] -= x[k] * yj;
+  }
+  for (int j = n - 1; j >= 0; --j) {
+    double s = y[j];
+    for (int k = p[j] + 1; k < p[j] + nz[j]; ++k) s -= x[k] * y[i[k]];
+    y[j] = s / x[p[j]];
+  }
+}
+
+}  // namespace
+}  // namespace ormathic
+
+// Q^-1 b for Q = P' L L' P given by the slots of a simplicial LL' factor (Matrix's dCHMsimpl):
+// the Newton step of every latent iteration, without the S4 dispatch of Matrix::solve.
+extern "C" SEXP Ormat_C_lavm_chol_solve(SEXP p, SEXP i, SEXP x, SEXP nz, SEXP perm, SEXP b) {
+  if (TYPEOF(p) != INTSXP || TYPEOF(i) != INTSXP || TYPEOF(nz) != INTSXP ||
+      TYPEOF(perm) != INTSXP) {
+    Rf_error("'p', 'i', 'nz' and 'perm' must be integer vectors");
+  }
+  const int n = Rf_length(perm);
+  if (Rf_length(p) < n + 1 || Rf_length(nz) != n) Rf_error("the factor's slots do not match");
+  guard_double(b, 0, "b", nullptr);
+  if (XLENGTH(b) != n) Rf_error("'b' must have one value per row of the factor");
+  const int* pp = INTEGER(p);
+  const int* ii = INTEGER(i);
+  const int* nn = INTEGER(nz);
+  const int* pr = INTEGER(perm);
+  const R_xlen_t len = XLENGTH(i);
+  guard_double(x, len, "x", "length(i)");
+  for (int j = 0; j < n; ++j) {
+    if (pr[j] < 0 || pr[j] >= n || nn[j] < 1 || pp[j] < 0 || pp[j] + nn[j] > len) {
+      Rf_error("the factor's slots do not match");
+    }
+    for (int k = pp[j]; k < pp[j] + nn[j]; ++k) {
+      if (ii[k] < j || ii[k] >= n || (k == pp[j]) != (ii[k] == j)) {
+        Rf_error("the factor's slots do not match");
+      }
+    }
+  }
+  SEXP work = PROTECT(Rf_allocVector(REALSXP, n));
+  SEXP res = PROTECT(Rf_allocVector(REALSXP, n));
+  double* y = REAL(work);
+  const double* bb = REAL(b);
+  for (int k = 0; k < n; ++k) y[k] = bb[pr[k]];
+  ormathic::chol_solve_ll(pp, ii, REAL(x), nn, n, y);
+  double* out = REAL(res);
+  for (int k = 0; k < n; ++k) out[pr[k]] = y[k];
+  UNPROTECT(2);
+  return res;
+}

@@ -75,6 +75,8 @@
   X(Ormat_C_kde_moments, 3, (SEXP x, SEXP m, SEXP p))                                                            \
   X(Ormat_C_kde_loo, 3, (SEXP x, SEXP kappa, SEXP log_norm))                                                     \
   X(Ormat_C_lavm_engine_eval, 6, (SEXP settings, SEXP cmd, SEXP theta, SEXP y, SEXP eta, SEXP derivs))           \
+  X(Ormat_C_lavm_csc_prod, 6, (SEXP p, SEXP i, SEXP x, SEXP v, SEXP nrow, SEXP transpose))                     \
+  X(Ormat_C_lavm_chol_solve, 6, (SEXP p, SEXP i, SEXP x, SEXP nz, SEXP perm, SEXP b))                          \
   X(Ormat_C_vm_table, 2, (SEXP kappa, SEXP fine))                                                                \
   X(Ormat_C_pvm_exact, 8, (SEXP q, SEXP mu, SEXP kappa, SEXP table, SEXP lower, SEXP log, SEXP wrap, SEXP lavm)) \
   X(Ormat_C_qvm_exact, 7, (SEXP p, SEXP mu, SEXP kappa, SEXP table, SEXP lower, SEXP log, SEXP lavm))            \
