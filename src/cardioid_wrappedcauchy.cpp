@@ -91,32 +91,16 @@ SEXP circ_density(SEXP theta, SEXP mu, SEXP rho, SEXP log, CircLaw law) {
 // circ_density with every argument recycled (guard_recycled), the result's length the longest
 // argument's: the same screen and kernels, element for element.
 SEXP circ_density_recycled(SEXP theta, SEXP mu, SEXP rho, SEXP log, CircLaw law) {
-  const R_xlen_t n = guard_recycled(theta, "theta", mu, "mu", rho, "rho");
   const int give_log = Rf_asLogical(log);
   const bool cardioid = law == CircLaw::kCardioid;
   const double rho_max = cardioid ? 0.5 : 1.0;
-  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
-  double* res = REAL(out);
-  if (n > 0) {
-    Cycle th(REAL(theta), XLENGTH(theta));
-    Cycle loc(REAL(mu), XLENGTH(mu));
-    Cycle r(REAL(rho), XLENGTH(rho));
-    for (R_xlen_t i = 0; i < n; ++i) {
-      const double t = th.next();
-      const double m = loc.next();
-      const double p = r.next();
-      double bad;
-      if (!screen_args(t, m, p, rho_max, &bad)) {
-        res[i] = bad;
-        continue;
-      }
-      const double d = std::remainder(t - m, kTwoPi);
-      const double v = cardioid ? cardioid_logdens(d, p) : wrappedcauchy_logdens(d, p);
-      res[i] = give_log ? v : std::exp(v);
-    }
-  }
-  Rf_unprotect(1);
-  return out;
+  return map3_recycled(theta, "theta", mu, "mu", rho, "rho", [=](double t, double m, double p) {
+    double bad;
+    if (!screen_args(t, m, p, rho_max, &bad)) return bad;
+    const double d = std::remainder(t - m, kTwoPi);
+    const double v = cardioid ? cardioid_logdens(d, p) : wrappedcauchy_logdens(d, p);
+    return give_log ? v : std::exp(v);
+  });
 }
 
 CircLawKind kind_of(CircLaw law) {
@@ -128,25 +112,12 @@ inline bool rho_out(double rho, double rho_max) { return rho < 0.0 || rho > rho_
 // Distribution function: NaN where an argument is NaN (the R layer restores NA), rho is out of
 // range or q - mu is not finite.
 SEXP circ_cdf_recycled(SEXP q, SEXP mu, SEXP rho, SEXP lower, SEXP log, CircLaw law) {
-  const R_xlen_t n = guard_recycled(q, "q", mu, "mu", rho, "rho");
   const bool lower_tail = Rf_asLogical(lower) == 1;
   const bool log_p = Rf_asLogical(log) == 1;
   const double rho_max = law == CircLaw::kCardioid ? 0.5 : 1.0;
-  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
-  double* res = REAL(out);
-  if (n > 0) {
-    Cycle qq(REAL(q), XLENGTH(q));
-    Cycle loc(REAL(mu), XLENGTH(mu));
-    Cycle r(REAL(rho), XLENGTH(rho));
-    for (R_xlen_t i = 0; i < n; ++i) {
-      const double x = qq.next();
-      const double m = loc.next();
-      const double p = r.next();
-      res[i] = rho_out(p, rho_max) ? R_NaN : circ_cdf(kind_of(law), x, m, p, lower_tail, log_p);
-    }
-  }
-  Rf_unprotect(1);
-  return out;
+  return map3_recycled(q, "q", mu, "mu", rho, "rho", [=](double x, double m, double p) {
+    return rho_out(p, rho_max) ? R_NaN : circ_cdf(kind_of(law), x, m, p, lower_tail, log_p);
+  });
 }
 
 // Quantile, once the element is screened: NaN for NaN arguments, rho out of range, an infinite
@@ -161,24 +132,11 @@ inline double circ_quantile_screened(CircLaw law, double p, double mu, double rh
 }
 
 SEXP circ_quantile_recycled(SEXP p, SEXP mu, SEXP rho, SEXP lower, SEXP log, CircLaw law) {
-  const R_xlen_t n = guard_recycled(p, "p", mu, "mu", rho, "rho");
   const bool lower_tail = Rf_asLogical(lower) == 1;
   const bool log_p = Rf_asLogical(log) == 1;
-  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
-  double* res = REAL(out);
-  if (n > 0) {
-    Cycle pp(REAL(p), XLENGTH(p));
-    Cycle loc(REAL(mu), XLENGTH(mu));
-    Cycle r(REAL(rho), XLENGTH(rho));
-    for (R_xlen_t i = 0; i < n; ++i) {
-      const double x = pp.next();
-      const double m = loc.next();
-      const double v = r.next();
-      res[i] = circ_quantile_screened(law, x, m, v, lower_tail, log_p);
-    }
-  }
-  Rf_unprotect(1);
-  return out;
+  return map3_recycled(p, "p", mu, "mu", rho, "rho", [=](double x, double m, double v) {
+    return circ_quantile_screened(law, x, m, v, lower_tail, log_p);
+  });
 }
 
 // Random values: the quantile of one uniform per value, drawn in index order for every value

@@ -31,6 +31,28 @@ class Cycle {
   R_xlen_t i_ = 0;
 };
 
+// The common shape of an elementwise routine of three recycled arguments: guard them, allocate
+// the longest length once, and fill it with f(a_i, b_i, c_i).
+template <class F>
+SEXP map3_recycled(SEXP a, const char* a_name, SEXP b, const char* b_name, SEXP c,
+                   const char* c_name, F f) {
+  const R_xlen_t n = guard_recycled(a, a_name, b, b_name, c, c_name);
+  SEXP out = Rf_protect(Rf_allocVector(REALSXP, n));
+  double* res = REAL(out);
+  if (n > 0) {
+    Cycle ca(REAL(a), XLENGTH(a));
+    Cycle cb(REAL(b), XLENGTH(b));
+    Cycle cc(REAL(c), XLENGTH(c));
+    for (R_xlen_t i = 0; i < n; ++i) {
+      const double x = ca.next();
+      const double y = cb.next();
+      res[i] = f(x, y, cc.next());
+    }
+  }
+  Rf_unprotect(1);
+  return out;
+}
+
 // kappa that the von Mises family answers with NaN: negative or infinite (NaN passes).
 inline bool vm_bad_kappa(double k) { return k < 0.0 || std::isinf(k); }
 
