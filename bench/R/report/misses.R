@@ -20,7 +20,7 @@ analysis <- function(w) {
   ci <- sp("dvm", "kappa=2 (repeated)", "circular::dvonmises")
   if (!is.na(o) && o > ci) {
     w("- **dvm() against circular::dvonmises (", fmt_ns(o), " against ", fmt_ns(ci), ").** circular's density is one vectorised R expression, exp(κ cos(θ − μ)) / (2π I0(κ)), whose scalar κ and μ R's arithmetic recycles inside its own loops; it costs about our routine alone (", fmt_ns(oc),
-      ", itself ", fmt_x(oc / fl), " of the sin + exp floor). Our wrapper's extra ", fmt_ns(o - oc), " per element are the chunk loop and the missing-value passes described above; the routine takes full-length parameter vectors, so without a new registered routine (which the interface does not allow) that is the price of not copying μ and κ to full length.")
+      ", itself ", fmt_x(oc / fl), " of the sin + exp floor). Our wrapper's extra ", fmt_ns(o - oc), " per element are the missing-value passes (one `anyNA` over the angles and one over the result) around the one `.Call` of the routine that recycles μ and κ itself; between runs on this shared machine the two densities trade places.")
   }
   pqr_miss <- character(0)
   for (g in c("pvm", "qvm", "rvm")) {
@@ -55,7 +55,7 @@ analysis <- function(w) {
       many <- sp("vec", cs, "distinct kappa")
       for (impl in c("one kappa", "one kappa, table cached")) {
         one <- sp("vec", cs, impl)
-        if (!is.na(one) && many / one > 5) {
+        if (!is.na(one) && many / one > 3) {
           vec_miss <- c(vec_miss, sprintf("%s %s against %s (%s)", g, fmt_x(many / one),
                                           sub("one kappa", "one κ", impl), fmt_ns(one)))
         }
@@ -63,8 +63,7 @@ analysis <- function(w) {
     }
     if (length(vec_miss)) {
       w("- **Many distinct κ: ", paste(vec_miss, collapse = "; "), ".** ",
-        "With many distinct κ the distribution functions build no tables: each value is an integral of its own (16 to 32 Gauss-Legendre points over a window that depends on the element, all elements at once in R), about 1.5 µs per value; a quantile takes about one such integral on 8 points per panel and one on 16, and a draw is the quantile of its uniform. ",
-        "With one κ whose table is already built, the compiled routines read the table (`rvm` about 100-200 ns per draw, the quantile of the table alone), so a draw with its own κ, an exact quantile in vectorised R, costs some 20 such draws. Getting within 5× of that needs a compiled evaluation, which the fixed routine list does not allow; against one κ built in the call, as on a first call, the goal is met.")
+        "With many distinct κ (more than four in a chunk of 4096) the exact functions build no tables: each value is an integral of its own, compiled, over a window that depends on the element (16 to 32 Gauss-Legendre points, a libm exp each); a quantile takes a few such integrals. With one κ whose table is already built, p finds its exact node by one division and adds a 4-point rule evaluated by polynomials, and q starts from the table's guide, so the table-free path costs several times more. What remains is a cheaper table-free quadrature; draws with distinct κ (Best and Fisher's sampler) meet the goal.")
     }
   }
   if (!is.null(bes_r)) {
