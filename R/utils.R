@@ -157,14 +157,17 @@
 # threshold for mapping fresh pages, so the pieces reuse freed heap memory. The chunks are
 # called in order, so a generator that draws one uniform per element gives the same stream as
 # one call over all n.
-.vcall <- function(n, args, fun, chunk = 4096L, scalars = FALSE) {
+.vcall <- function(n, args, fun, chunk = 4096L, scalars = FALSE, whole = FALSE) {
   n <- as.integer(n)
   lens <- lengths(args)
   # With `scalars`, a length-1 argument after the first is handed on as it is (the routine
   # recycles it itself), and full-length vectors are cut into chunks too: fun's working memory
-  # stays bounded by the chunk however long the vectors are.
+  # stays bounded by the chunk however long the vectors are. With `whole` as well (fun does no
+  # per-element work in R and its routine allocates only the result), nothing needs chunks
+  # unless some argument must be recycled: one call then spares the pieces' copies and the
+  # subassignments of their values.
   keep <- scalars & lens == 1L & seq_along(args) > 1L
-  if (n <= chunk || (!scalars && all(lens == n))) {
+  if (n <= chunk || (!scalars && all(lens == n)) || (whole && all(keep | lens == n))) {
     args[!keep] <- .rep_to(args[!keep], n)
     return(fun(args))
   }

@@ -77,7 +77,8 @@
 
 # Distribution function of a law of the family for checked arguments a = list(q, mu, kappa):
 # one compiled call per chunk (per distinct kappa where a few share tables), mu and kappa passed
-# as length-1 vectors when they are scalars.
+# as length-1 vectors when they are scalars. The exact routines with a scalar kappa take the
+# whole vectors in one call (.vm_whole).
 .vm_family_p <- function(law, a, lower.tail, log.p, exact, wrap = TRUE) {
   .vcall(.common_length(a), a, function(a) {
     .vm_by_table(a[[3L]], function(i, kappa, g) {
@@ -89,8 +90,14 @@
       .Call("Ormat_C_pvm_exact", q, mu, kappa, g, lower.tail, log.p, wrap, law$lavm,
             PACKAGE = "Ormathic")
     }, many = exact)
-  }, scalars = TRUE)
+  }, scalars = TRUE, whole = .vm_whole(a, exact))
 }
+
+# One call over whole vectors (.vcall's `whole`) for the exact routines with a scalar kappa:
+# .vm_by_table then does no per-element work, and the routine recycles mu and kappa itself. A
+# vector kappa keeps the chunks, which bound .vm_by_table's passes over it; so does
+# `exact = FALSE`, whose table routines take mu at full length.
+.vm_whole <- function(a, exact) exact && length(a[[3L]]) == 1L
 
 # Quantile function of a law of the family for checked arguments a = list(p, mu, kappa).
 .vm_family_q <- function(law, a, lower.tail, log.p, exact) {
@@ -105,7 +112,7 @@
       }
       .Call("Ormat_C_qvm_exact", p, mu, kappa, g, lower.tail, log.p, law$lavm, PACKAGE = "Ormathic")
     }, many = exact)
-  }, scalars = TRUE)
+  }, scalars = TRUE, whole = .vm_whole(a, exact))
 }
 
 # Random values of a law of the family (mu and kappa checked, neither empty unless n is 0), one

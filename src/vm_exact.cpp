@@ -417,6 +417,121 @@ inline double from_node(const VmNodes& nd, int k, double x, double kappa, double
   return d[1] + node_mass(h, d[2], d[3], d[4], kappa);
 }
 
+// ---- the readers: p and q from the exact nodes --------------------------------------------
+//
+// F at x = a + h from the node a below it is F(a) plus the 4-point rule of node_mass, with the
+// polynomials cut to the arguments a built table gives them: the half offsets of the points
+// stay below 0.05 (h <= 0.1), where sin through d^7 and cos - 1 through d^8 leave 1e-16 and
+// 1e-17 relative, and the exponent of the density's ratio stays below 0.1 (log f changes by at
+// most kNodeStep between nodes), where exp through x^10 leaves 3e-18 up to |x| = 1/8. Beyond
+// either bound (a table not made by vm_table_build) node_mass_scalar serves.
+constexpr double kReadHalf = 0.05;
+constexpr double kReadExp = 0.125;
+
+#if defined(__GNUC__) || defined(__clang__)
+// Two points to a vector of two lanes (one SSE2 register on x86-64: a wider vector type is
+// split through the stack there); the same IEEE operations lane by lane.
+typedef double V2 __attribute__((vector_size(16)));
+
+// exp(x) for |x| <= kReadExp, Estrin's scheme through x^10.
+inline V2 read_exp(V2 x) {
+  const V2 x2 = x * x;
+  const V2 x4 = x2 * x2;
+  const V2 q0 = (1 + x) + x2 * (1.0 / 2 + (1.0 / 6) * x);
+  const V2 q1 = (1.0 / 24 + (1.0 / 120) * x) + x2 * (1.0 / 720 + (1.0 / 5040) * x);
+  const V2 q2 = (1.0 / 40320 + (1.0 / 362880) * x) + x2 * (1.0 / 3628800);
+  return q0 + x4 * (q1 + x4 * q2);
+}
+
+// The exponent of f(a + 2 d) / f(a) at half offsets d.
+inline V2 read_exponent(V2 d, double sa, double ca, double kappa) {
+  const V2 d2 = d * d;
+  const V2 sd = d + (d * d2) * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040)));
+  const V2 cm1 = d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320))));
+  const V2 diff = sa * cm1 + ca * sd;
+  const V2 s = sa + diff;
+  return ((kappa * (-2.0)) * diff) * (s + sa);
+}
+
+inline double read_mass(double h, double sa, double ca, double fa, double kappa) {
+  if (!(std::fabs(h * kGl4xHalf[3]) < kReadHalf)) return node_mass_scalar(h, sa, ca, fa, kappa);
+  // the points in pairs (0, 3) and (1, 2), whose weights are equal
+  const V2 xa = {kGl4xHalf[0], kGl4xHalf[3]};
+  const V2 xb = {kGl4xHalf[1], kGl4xHalf[2]};
+  const V2 ea = read_exponent(h * xa, sa, ca, kappa);
+  const V2 eb = read_exponent(h * xb, sa, ca, kappa);
+  // The exponent kappa (cos(a + t) - cos a) is monotone in t on [-pi, 0]: the last point, the
+  // farthest from the node, holds the largest.
+  if (!(std::fabs(ea[1]) <= kReadExp)) return node_mass_scalar(h, sa, ca, fa, kappa);
+  const V2 e = kGl4w[0] * read_exp(ea) + kGl4w[1] * read_exp(eb);
+  return h * (fa * (e[0] + e[1]));
+}
+#else
+inline double read_mass(double h, double sa, double ca, double fa, double kappa) {
+  return node_mass_scalar(h, sa, ca, fa, kappa);
+}
+#endif
+
+// The exact node below x in [first node, 0] for the readers: the division's node, without a
+// second look at the table (a rounding that picks the node below the one x reaches only makes
+// the rule integrate the whole interval between them); 0 itself is the last node, whose F is
+// 1/2 exactly.
+inline const double* read_node(const VmNodes& nd, double x) {
+  const double u = (x - nd.first) * nd.inv_step;
+  // (the comparisons also keep a table with a NaN or negative spacing inside its nodes)
+  int k = u >= 0 ? (u < nd.n - 1 ? static_cast<int>(u) : nd.n - 1) : 0;
+  if (x >= 0) k = nd.n - 1;
+  return nd.data + kNodeStride * k;
+}
+
+// F at x >= the first node.
+inline double read_cdf(const VmNodes& nd, double x, double kappa) {
+  const double* d = read_node(nd, x);
+  return d[1] + read_mass(x - d[0], d[2], d[3], d[4], kappa);
+}
+
+// The third-order inverse of eps = t + a2 t^2 + a3 t^3 (a2 = g' / 2, a3 = (g'^2 + g'') / 6, with
+// g' = -kappa sin y and g'' = -kappa cos y at the angle y whose sin and cos of y / 2 are s and
+// c): the offset t from y at which F has grown by eps times the density at y.
+inline double inverse_step(double eps, double s, double c, double kappa) {
+  const double a2 = -kappa * (s * c);
+  const double g2 = -kappa * ((c - s) * (c + s));
+  const double a3 = (4 * a2 * a2 + g2) * (1.0 / 6);
+  return eps * (1 - a2 * eps + (2 * a2 * a2 - a3) * (eps * eps));
+}
+
+// The centred angle y with F(y) = p, p from F at the first node to below 1/2: the series start
+// from the node below p (within about 1e-5 relative in F, as the table's quantile would be),
+// then steps of the same series from y on the plain residual (p - F(y)) / f(y): one step from
+// there leaves ~1e-20, a second is taken only when the residual exceeds 1e-4 p.
+double solve_by_node(double p, double kappa, const VmNodes& nd) {
+  const double* d = nd.data + kNodeStride * node_below_p(nd, p);
+  double y = d[0] + inverse_step((p - d[1]) / d[4], d[2], d[3], kappa);
+  y = std::min(std::max(y, -kPi), 0.0);
+  for (int it = 0; it < 20; ++it) {
+    // F, f and sin and cos of y / 2 from the node (by the addition theorem, as the density's
+    // own sin(y / 2) would give them to rounding). The start lies in the node's interval up
+    // to the series' error; later steps look their node up.
+    if (it > 0) d = read_node(nd, std::max(y, nd.first));
+    const double h = y - d[0];
+    double sd, cm1;
+    sin_cosm1_small(h * 0.5, &sd, &cm1);
+    const double diff = d[2] * cm1 + d[3] * sd;
+    const double sy = d[2] + diff;
+    const double cy = d[3] + (d[3] * cm1 - d[2] * sd);
+    const double fy = d[4] * exp_small((kappa * (-2.0) * diff) * (sy + d[2]));
+    // p - F(y), formed from p - F(a) so that the small residual keeps its digits
+    const double r = (p - d[1]) - read_mass(h, d[2], d[3], d[4], kappa);
+    double yn = y + inverse_step(r / fy, sy, cy, kappa);
+    if (std::isnan(yn)) yn = y;
+    yn = std::min(std::max(yn, -kPi), 0.0);
+    const bool more = std::fabs(r) > 1e-4 * p && std::fabs(yn - y) > 4e-16 * std::fabs(yn);
+    y = yn;
+    if (!more) break;
+  }
+  return y;
+}
+
 }  // namespace
 
 double vm_log_i0e(double kappa) {
@@ -425,6 +540,10 @@ double vm_log_i0e(double kappa) {
 }
 
 double vm_lower(double x, double kappa, double log_i0e, const VmTable* tab, bool give_log) {
+  if (kappa < kVmBig && tab != nullptr && tab->nodes.n > 0 && x >= tab->nodes.first) {
+    const double f = read_cdf(tab->nodes, x, kappa);
+    return give_log ? std::log(f) : f;
+  }
   if (kappa >= kVmBig) {
     if (!give_log) {
       const double u = (2 * std::sqrt(kappa)) * std::sin(x / 2);
@@ -438,15 +557,9 @@ double vm_lower(double x, double kappa, double log_i0e, const VmTable* tab, bool
     const double l = lower_free(x, kappa, log_i0e, false, nullptr);
     return give_log ? l : std::exp(l);
   }
-  const VmNodes& nd = tab->nodes;
-  const int k = node_below(nd, x);
-  if (k < 0) {
-    // Below the first exact node F < 1e-100: the tail integral.
-    const double l = kappa > 0 ? logdens(x, kappa, log_i0e) + log_ratio(x, kappa) : -kInf;
-    return give_log ? l : std::exp(l);
-  }
-  const double f = from_node(nd, k, x, kappa, nullptr, nullptr, nullptr);
-  return give_log ? std::log(f) : f;
+  // Below the first exact node F < 1e-100: the tail integral.
+  const double l = kappa > 0 ? logdens(x, kappa, log_i0e) + log_ratio(x, kappa) : -kInf;
+  return give_log ? l : std::exp(l);
 }
 
 void vm_nodes_index(VmNodes* nodes) {
@@ -503,31 +616,22 @@ double table_start(const VmTable& tab, double l) {
 // The centred angle y in [-pi, 0] with log F(y) = l (l <= log 1/2), by steps of the inverse
 // function's series on log F from the table's quantile (or the normal law's).
 //
-// `plain` is exp(l) where the caller has it exactly (plain probabilities; NaN otherwise): with
-// the table's nodes the residual is then log(F / plain), and l itself is never needed.
+// `plain` is exp(l) where the caller has it exactly (plain probabilities; NaN otherwise): within
+// the table's nodes the plain residual then serves (solve_by_node), and l is never needed.
 double solve_lower(double l, double plain, double kappa, double log_i0e, const VmTable* tab) {
   const bool free = tab == nullptr || tab->nodes.n == 0 || kappa >= kVmBig;
-  const bool by_plain = !free && plain >= tab->nodes.data[1] && plain < 0.5;
-  if (!by_plain) {
-    if (std::isnan(l)) l = std::log(plain);
-    if (std::isnan(l)) return l;
-    if (l == -kInf) return -kPi;
-    if (l >= -kLog2) return 0.0;
-  }
+  if (!free && plain >= tab->nodes.data[1] && plain < 0.5) return solve_by_node(plain, kappa, tab->nodes);
+  if (std::isnan(l)) l = std::log(plain);
+  if (std::isnan(l)) return l;
+  if (l == -kInf) return -kPi;
+  if (l >= -kLog2) return 0.0;
   double y;
-  if (by_plain || (!free && l >= std::log(tab->nodes.data[1]))) {
-    // From the node below: the mass eps = (p - F_k) / f_k inverts the series
-    // eps = h + a2 h^2 + a3 h^3 + ... (a2 = g' / 2, a3 = (g'^2 + g'') / 6) to third order, within
-    // about 1e-5 of the answer in log F, as the table's quantile would be.
+  if (!free && l >= std::log(tab->nodes.data[1])) {
+    // From the node below, as solve_by_node starts (within about 1e-5 of the answer in log F).
     const VmNodes& nd = tab->nodes;
-    const double p = by_plain ? plain : std::exp(l);
+    const double p = std::exp(l);
     const double* d = nd.data + kNodeStride * node_below_p(nd, p);
-    const double eps = (p - d[1]) / d[4];
-    const double sc2 = d[2] * d[3];
-    const double a2 = -kappa * sc2;  // g' / 2 = -kappa sin(a) / 2
-    const double g2 = -kappa * ((d[3] - d[2]) * (d[3] + d[2]));
-    const double a3 = (4 * a2 * a2 + g2) / 6;
-    y = d[0] + eps * (1 - a2 * eps + (2 * a2 * a2 - a3) * (eps * eps));
+    y = d[0] + inverse_step((p - d[1]) / d[4], d[2], d[3], kappa);
   } else if (!free && l >= -700) {
     y = table_start(*tab, l);
   } else if (l < -700) {
@@ -561,7 +665,7 @@ double solve_lower(double l, double plain, double kappa, double log_i0e, const V
         // sin((y - mu) / 2) would give it to rounding.
         double sy, cy, f;
         const double F = from_node(tab->nodes, k, y, kappa, &sy, &cy, &f);
-        lf = by_plain ? std::log(F / plain) : std::log(F);
+        lf = std::log(F);
         ratio = F / f;
         sin_y = 2 * sy * cy;
         cos_y = (cy - sy) * (cy + sy);
@@ -571,14 +675,12 @@ double solve_lower(double l, double plain, double kappa, double log_i0e, const V
         // rounding, from the tail integral directly.
         ratio = lf < -700 && kappa > 0 ? std::exp(log_ratio(y, kappa))
                                        : std::exp(lf - logdens(y, kappa, log_i0e));
-        if (by_plain) lf -= std::log(plain);
       }
     }
     // A step of the inverse function's Taylor series to third order in h = log F - l, with
     // rho = h' = f / F, A = h'' / h' = g' - rho, h''' / h' = A^2 + g'' - rho A, g' = -kappa sin y
     // and g'' = -kappa cos y: from the table's angle (h within 1e-5) one step leaves ~1e-20.
-    // (with `by_plain`, lf is already the residual log(F / p))
-    const double r = by_plain ? lf : lf - l;
+    const double r = lf - l;
     const double d = r * ratio;
     const double rho = 1 / ratio;
     if (std::isnan(sin_y)) {
