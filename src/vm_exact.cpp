@@ -428,26 +428,34 @@ inline double from_node(const VmNodes& nd, int k, double x, double kappa, double
 constexpr double kReadHalf = 0.05;
 constexpr double kReadExp = 0.125;
 
+// exp(x) for |x| <= kReadExp, Estrin's scheme through x^10 (for doubles and pairs alike).
+template <class T>
+inline T read_exp(T x) {
+  const T x2 = x * x;
+  const T x4 = x2 * x2;
+  const T q0 = (1 + x) + x2 * (1.0 / 2 + (1.0 / 6) * x);
+  const T q1 = (1.0 / 24 + (1.0 / 120) * x) + x2 * (1.0 / 720 + (1.0 / 5040) * x);
+  const T q2 = (1.0 / 40320 + (1.0 / 362880) * x) + x2 * (1.0 / 3628800);
+  return q0 + x4 * (q1 + x4 * q2);
+}
+
+// sin(d) and cos(d) - 1 for |d| < kReadHalf.
+template <class T>
+inline void read_sin_cosm1(T d, T* sd, T* cm1) {
+  const T d2 = d * d;
+  *sd = d + (d * d2) * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040)));
+  *cm1 = d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320))));
+}
+
 #if defined(__GNUC__) || defined(__clang__)
 // Two points to a vector of two lanes (one SSE2 register on x86-64: a wider vector type is
 // split through the stack there); the same IEEE operations lane by lane.
 typedef double V2 __attribute__((vector_size(16)));
 
-// exp(x) for |x| <= kReadExp, Estrin's scheme through x^10.
-inline V2 read_exp(V2 x) {
-  const V2 x2 = x * x;
-  const V2 x4 = x2 * x2;
-  const V2 q0 = (1 + x) + x2 * (1.0 / 2 + (1.0 / 6) * x);
-  const V2 q1 = (1.0 / 24 + (1.0 / 120) * x) + x2 * (1.0 / 720 + (1.0 / 5040) * x);
-  const V2 q2 = (1.0 / 40320 + (1.0 / 362880) * x) + x2 * (1.0 / 3628800);
-  return q0 + x4 * (q1 + x4 * q2);
-}
-
 // The exponent of f(a + 2 d) / f(a) at half offsets d.
 inline V2 read_exponent(V2 d, double sa, double ca, double kappa) {
-  const V2 d2 = d * d;
-  const V2 sd = d + (d * d2) * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040)));
-  const V2 cm1 = d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320))));
+  V2 sd, cm1;
+  read_sin_cosm1(d, &sd, &cm1);
   const V2 diff = sa * cm1 + ca * sd;
   const V2 s = sa + diff;
   return ((kappa * (-2.0)) * diff) * (s + sa);
@@ -515,11 +523,18 @@ double solve_by_node(double p, double kappa, const VmNodes& nd) {
     if (it > 0) d = read_node(nd, std::max(y, nd.first));
     const double h = y - d[0];
     double sd, cm1;
-    sin_cosm1_small(h * 0.5, &sd, &cm1);
+    const bool near = std::fabs(h * 0.5) < kReadHalf;
+    if (near) {
+      read_sin_cosm1(h * 0.5, &sd, &cm1);
+    } else {
+      sin_cosm1_small(h * 0.5, &sd, &cm1);
+    }
     const double diff = d[2] * cm1 + d[3] * sd;
     const double sy = d[2] + diff;
     const double cy = d[3] + (d[3] * cm1 - d[2] * sd);
-    const double fy = d[4] * exp_small((kappa * (-2.0) * diff) * (sy + d[2]));
+    // (f(y) enters only the step, where 1e-14 relative is ample: read_exp to |x| = 1/4)
+    const double ex = (kappa * (-2.0) * diff) * (sy + d[2]);
+    const double fy = d[4] * (near && std::fabs(ex) <= 0.25 ? read_exp(ex) : std::exp(ex));
     // p - F(y), formed from p - F(a) so that the small residual keeps its digits
     const double r = (p - d[1]) - read_mass(h, d[2], d[3], d[4], kappa);
     double yn = y + inverse_step(r / fy, sy, cy, kappa);
