@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "constants.h"
@@ -611,14 +613,27 @@ double vm_angle_diff(double theta, double mu) {
 
 namespace {
 
+// a where c holds, else b, by the bits: which half of the circle an argument falls in is a coin
+// toss, and a mispredicted branch costs about as much as a fifth of the readers' arithmetic.
+inline double pick(bool c, double a, double b) {
+  std::uint64_t ua, ub;
+  std::memcpy(&ua, &a, sizeof ua);
+  std::memcpy(&ub, &b, sizeof ub);
+  const std::uint64_t m = 0 - static_cast<std::uint64_t>(c);
+  const std::uint64_t u = (ua & m) | (ub & ~m);
+  double out;
+  std::memcpy(&out, &u, sizeof out);
+  return out;
+}
+
 // F or 1 - F (plain or log) at the centred angle d in [-pi, pi].
 double centred_cdf(double d, double kappa, double log_i0e, const VmTable* tab, bool lower, bool give_log) {
   const double y = lower ? d : -d;
   if (std::isnan(y)) return y;
   const double r = vm_lower(-std::fabs(y), kappa, log_i0e, tab, give_log);
   // Above 0 the other tail, which is at most 1/2: 1 - F loses nothing.
-  if (y > 0) return give_log ? log1mexp(r) : 1 - r;
-  return r;
+  if (give_log) return y > 0 ? log1mexp(r) : r;
+  return pick(y > 0, 1 - r, r);
 }
 
 // The table's angle at log probability l (-700 <= l <= log 1/2), as its compiled quantile.
@@ -783,9 +798,9 @@ double vm_law_quantile(double p, double mu, double kappa, double log_i0e, const 
   if (give_log) {
     y = solve_lower(half ? log1mexp(p) : p, kNaN, kappa, log_i0e, tab);
   } else {
-    y = solve_lower(kNaN, half ? 1 - p : p, kappa, log_i0e, tab);
+    y = solve_lower(kNaN, pick(half, 1 - p, p), kappa, log_i0e, tab);
   }
-  if (lower ? half : !half) y = -y;
+  y = pick(lower ? half : !half, -y, y);
   if (lavm) {
     const double t = std::atan(std::tan(y * 0.5) + mu);
     return t + t;
