@@ -512,18 +512,19 @@ inline double inverse_step(double eps, double s, double c, double kappa) {
 
 // The centred angle y with F(y) = p, p from F at the first node to below 1/2: the series start
 // from the node below p (within about 1e-5 relative in F, as the table's quantile would be),
-// then steps of the same series from y on the plain residual (p - F(y)) / f(y): one step from
-// there leaves ~1e-20, a second is taken only when the residual exceeds 1e-4 p.
+// then steps of the same series on the plain residual (p - F(y)) / f(y): one step from there
+// leaves ~1e-20, a second is taken only when the residual exceeds 1e-4 p. The angles are
+// carried as offsets h from their node, so the start needs no rounding to an angle, and 1 / f
+// as 1 / f(node) exp(-x), so that one division serves both steps.
 double solve_by_node(double p, double kappa, const VmNodes& nd) {
   const double* d = nd.data + kNodeStride * node_below_p(nd, p);
-  double y = d[0] + inverse_step((p - d[1]) / d[4], d[2], d[3], kappa);
-  y = std::min(std::max(y, -kPi), 0.0);
+  double inv_f = 1 / d[4];
+  double h = inverse_step((p - d[1]) * inv_f, d[2], d[3], kappa);
+  double y = d[0] + h;
   for (int it = 0; it < 20; ++it) {
     // F, f and sin and cos of y / 2 from the node (by the addition theorem, as the density's
     // own sin(y / 2) would give them to rounding). The start lies in the node's interval up
     // to the series' error; later steps look their node up.
-    if (it > 0) d = read_node(nd, std::max(y, nd.first));
-    const double h = y - d[0];
     double sd, cm1;
     const bool near = std::fabs(h * 0.5) < kReadHalf;
     if (near) {
@@ -534,17 +535,21 @@ double solve_by_node(double p, double kappa, const VmNodes& nd) {
     const double diff = d[2] * cm1 + d[3] * sd;
     const double sy = d[2] + diff;
     const double cy = d[3] + (d[3] * cm1 - d[2] * sd);
-    // (f(y) enters only the step, where 1e-14 relative is ample: read_exp to |x| = 1/4)
-    const double ex = (kappa * (-2.0) * diff) * (sy + d[2]);
-    const double fy = d[4] * (near && std::fabs(ex) <= 0.25 ? read_exp(ex) : std::exp(ex));
+    // (1 / f(y) enters only the step, where 1e-14 relative is ample: read_exp to |x| = 1/4)
+    const double nx = (kappa * 2.0 * diff) * (sy + d[2]);
+    const double inv_fy = inv_f * (near && std::fabs(nx) <= 0.25 ? read_exp(nx) : std::exp(nx));
     // p - F(y), formed from p - F(a) so that the small residual keeps its digits
     const double r = (p - d[1]) - read_mass(h, d[2], d[3], d[4], kappa);
-    double yn = y + inverse_step(r / fy, sy, cy, kappa);
+    const double step = inverse_step(r * inv_fy, sy, cy, kappa);
+    double yn = d[0] + (h + step);
     if (std::isnan(yn)) yn = y;
     yn = std::min(std::max(yn, -kPi), 0.0);
     const bool more = std::fabs(r) > 1e-4 * p && std::fabs(yn - y) > 4e-16 * std::fabs(yn);
     y = yn;
     if (!more) break;
+    d = read_node(nd, std::max(y, nd.first));
+    inv_f = 1 / d[4];
+    h = y - d[0];
   }
   return y;
 }
