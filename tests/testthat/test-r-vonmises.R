@@ -109,6 +109,36 @@ test_that("a vector kappa is served group by group as scalar calls are", {
   expect_identical(qvm(log(p), 0.4, k, FALSE, TRUE), scalar(qvm, log(p), FALSE, TRUE))
 })
 
+test_that("past one chunk, one call over the whole vector equals the chunked calls", {
+  # A scalar kappa takes the whole vectors in one compiled call; a recycled mu or a vector kappa
+  # (of equal values here) keeps .vcall's chunks of 4096. Missing, invalid and named elements
+  # must come back the same either way.
+  n <- 10001L
+  set.seed(3)
+  th <- stats::setNames(runif(n, -4, 4), paste0("a", seq_len(n)))
+  th[c(7L, 5000L, n)] <- c(NA, NaN, Inf)
+  p <- runif(n)
+  p[c(3L, 4097L, 9000L)] <- c(NA, 0, 1.5)
+  cases <- list(
+    pvm = list(f = pvm, x = th, extra = list()),
+    pvm_upper_log = list(f = pvm, x = th, extra = list(lower.tail = FALSE, log.p = TRUE)),
+    plavm = list(f = plavm, x = th, extra = list()),
+    qvm = list(f = qvm, x = p, extra = list()),
+    qvm_upper = list(f = qvm, x = p, extra = list(lower.tail = FALSE)),
+    qlavm = list(f = qlavm, x = p, extra = list())
+  )
+  for (nm in names(cases)) {
+    cs <- cases[[nm]]
+    call <- function(mu, kappa) {
+      expect_one_nan_warning(do.call(cs$f, c(list(cs$x, mu, kappa), cs$extra)))
+    }
+    whole <- call(0.3, 2)
+    expect_identical_na(whole, call(c(0.3, 0.3, 0.3), 2), info = nm)
+    expect_identical_na(whole, call(0.3, rep(2, n)), info = nm)
+    expect_identical(names(whole), names(cs$x), info = nm)
+  }
+})
+
 test_that("random values: table quantiles of runif draws for one kappa, Best-Fisher for several", {
   mu <- c(0, 1, -2, 0.5, 3, 0)
   for (k in list(3, rep(3, 6))) {
