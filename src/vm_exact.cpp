@@ -482,10 +482,10 @@ inline double read_mass(double h, double sa, double ca, double fa, double kappa)
 }
 #endif
 
-// The exact node below x in [first node, 0] for the readers: the division's node, without a
-// second look at the table (a rounding that picks the node below the one x reaches only makes
-// the rule integrate the whole interval between them); 0 itself is the last node, whose F is
-// 1/2 exactly.
+// The exact node below x in [first node, 0] for the readers, found by one product (the nodes
+// are equally spaced) without a second look at the table: a rounding that picks the node below
+// the one x reaches only makes the rule integrate the whole interval between them. 0 itself
+// is the last node, whose F is 1/2 exactly.
 inline const double* read_node(const VmNodes& nd, double x) {
   const double u = (x - nd.first) * nd.inv_step;
   // (the comparisons also keep a table with a NaN or negative spacing inside its nodes)
