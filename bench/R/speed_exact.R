@@ -1,8 +1,8 @@
-# Speed of the exact distribution function and quantiles (one compiled call per chunk) beside
-# the .Call of the density, and the time to build a fresh table, in one process. Sourced by
-# speed.R (rows join bench/out/speed.tsv); run alone (Rscript bench/R/speed_exact.R from the
-# repository root, with Ormathic on the library path) it writes bench/out/speed_exact.tsv and
-# prints the ratios.
+# Speed of the exact distribution function and quantiles (one compiled call for a scalar
+# kappa) beside the .Call of the density, and the time to build a fresh table, in one process.
+# Sourced by speed.R (rows join bench/out/speed.tsv); run alone (Rscript bench/R/speed_exact.R
+# from the repository root, with Ormathic on the library path) it writes
+# bench/out/speed_exact.tsv and prints the ratios.
 #
 # Goals: pvm() exact <= 3x the .Call dvm per element at kappa 2 and 100, qvm() exact <= 6x; a
 # table for a fresh kappa <= 1 ms.
