@@ -791,6 +791,22 @@ double vm_law_cdf(double theta, double mu, double kappa, double log_i0e, const V
 
 double vm_law_quantile(double p, double mu, double kappa, double log_i0e, const VmTable* tab,
                        bool lavm, bool lower, bool give_log) {
+  if (!give_log && kappa >= 0 && kappa < kVmBig && tab != nullptr && tab->nodes.n > 0) {
+    // The common case first, as the general path below would take it: a plain probability
+    // (either half) within the table's exact nodes. NaN and probabilities outside [0, 1] fail
+    // the comparisons and go on below.
+    const bool half = p > 0.5;
+    const double pl = pick(half, 1 - p, p);
+    if (pl >= tab->nodes.data[1] && pl < 0.5) {
+      double y = solve_by_node(pl, kappa, tab->nodes);
+      y = pick(lower ? half : !half, -y, y);
+      if (lavm) {
+        const double t = std::atan(std::tan(y * 0.5) + mu);
+        return t + t;
+      }
+      return mu + y;
+    }
+  }
   if (std::isnan(p)) return p;
   if (give_log ? p > 0 : (p < 0 || p > 1)) return kNaN;
   if (std::isnan(kappa)) return kappa;
