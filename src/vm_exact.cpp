@@ -871,6 +871,65 @@ Half build_half(double kappa, double log_i0e, double start, double log_f_start, 
   return out;
 }
 
+#if defined(__GNUC__) || defined(__clang__)
+// node_mass's arithmetic in 16-byte vectors. GCC lowers node_mass's 32-byte vectors on SSE2
+// through the stack (each broadcast scalar is stored twice and reloaded whole, which stalls
+// store forwarding); two points to a register keep everything in registers at about half the
+// cost, with the same operations in the same order, so the results are node_mass's to the bit.
+typedef double V2 __attribute__((vector_size(16)));
+
+// The exponent of f / f(a) at the offsets d (half angles), as in node_mass.
+inline V2 mass_exponent(V2 d, V2 sa, V2 ca, V2 m2k) {
+  const V2 d2 = d * d;
+  const V2 sd = d + (d * d2) * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040 + d2 * (1.0 / 362880))));
+  const V2 cm1 = d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320 + d2 * (-1.0 / 3628800)))));
+  const V2 diff = sa * cm1 + ca * sd;
+  const V2 s = sa + diff;
+  return (m2k * diff) * (s + sa);
+}
+
+// exp_small's polynomial (Estrin's scheme) for |x| <= 0.25.
+inline V2 exp_poly(V2 x) {
+  const V2 x2 = x * x;
+  const V2 p01 = 1 + x;
+  const V2 p23 = 1.0 / 2 + (1.0 / 6) * x;
+  const V2 p45 = 1.0 / 24 + (1.0 / 120) * x;
+  const V2 p67 = 1.0 / 720 + (1.0 / 5040) * x;
+  const V2 p89 = 1.0 / 40320 + (1.0 / 362880) * x;
+  const V2 p1011 = 1.0 / 3628800 + (1.0 / 39916800) * x;
+  const V2 x4 = x2 * x2;
+  const V2 q0 = p01 + x2 * p23;
+  const V2 q1 = p45 + x2 * p67;
+  const V2 q2 = p89 + x2 * (p1011 + x2 * (1.0 / 479001600));
+  return q0 + x4 * (q1 + x4 * q2);
+}
+
+inline double table_mass(double h, double sa, double ca, double fa, double kappa) {
+  if (!(std::fabs(h * kGl4xHalf[3]) < 0.05)) return node_mass_scalar(h, sa, ca, fa, kappa);
+  const V2 hv = {h, h};
+  const V2 sav = {sa, sa};
+  const V2 cav = {ca, ca};
+  const double m2 = kappa * (-2.0);
+  const V2 m2k = {m2, m2};
+  const V2 xl = {kGl4xHalf[0], kGl4xHalf[1]};
+  const V2 xr = {kGl4xHalf[2], kGl4xHalf[3]};
+  const V2 x0 = mass_exponent(hv * xl, sav, cav, m2k);
+  const V2 x1 = mass_exponent(hv * xr, sav, cav, m2k);
+  if (!(std::fabs(x0[0]) <= 0.25 && std::fabs(x0[1]) <= 0.25 && std::fabs(x1[0]) <= 0.25 &&
+        std::fabs(x1[1]) <= 0.25)) {
+    return node_mass_scalar(h, sa, ca, fa, kappa);
+  }
+  const V2 e0 = exp_poly(x0);
+  const V2 e1 = exp_poly(x1);
+  const double acc = ((kGl4w[0] * e0[0] + kGl4w[1] * e0[1]) + kGl4w[2] * e1[0]) + kGl4w[3] * e1[1];
+  return h * (fa * acc);
+}
+#else
+inline double table_mass(double h, double sa, double ca, double fa, double kappa) {
+  return node_mass(h, sa, ca, fa, kappa);
+}
+#endif
+
 // Simpson's rule: in the variable of the chord transform the smooth factor is exactly 1 at both
 // ends, so this rule, exact for cubics, costs one density evaluation per interval.
 constexpr double kSimpX[1] = {0.5};
@@ -989,7 +1048,7 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
     nd[1] = F;
     for (int i = 0; i + 1 < total; ++i) {
       const double* p = nd + kNodeStride * i;
-      const double m = node_mass(p[kNodeStride] - p[0], p[2], p[3], p[4], kappa);
+      const double m = table_mass(p[kNodeStride] - p[0], p[2], p[3], p[4], kappa);
       const double t = F + m;
       comp += std::fabs(F) >= std::fabs(m) ? (F - t) + m : (m - t) + F;
       F = t;
@@ -1013,7 +1072,7 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
     // (their logits straight from F: log F - log(1 - F), no exp of log F)
     for (int i = j0 + 1; i < nn - 1; ++i) {
       const double* p = nd + kNodeStride * node_below(nodes, a[i]);
-      const double Fi = std::min(p[1] + node_mass(a[i] - p[0], p[2], p[3], p[4], kappa), 0.5);
+      const double Fi = std::min(p[1] + table_mass(a[i] - p[0], p[2], p[3], p[4], kappa), 0.5);
       lf[i] = std::log(Fi);
       logit_of[i] = lf[i] - std::log1p(-Fi);
     }
