@@ -1069,12 +1069,12 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
     vm_nodes_index(&nodes);
     const double simpson_j0 = lf[j0];
     lf[j0] = std::log(nd[1]);
-    // (their logits straight from F: log F - log(1 - F), no exp of log F)
+    // (their logits straight from F, no exp of log F; one log of the odds, whose two roundings
+    // (1 - F, the division) leave the logit within 3e-16 absolute, as log F - log1p(-F) would)
     for (int i = j0 + 1; i < nn - 1; ++i) {
       const double* p = nd + kNodeStride * node_below(nodes, a[i]);
       const double Fi = std::min(p[1] + table_mass(a[i] - p[0], p[2], p[3], p[4], kappa), 0.5);
-      lf[i] = std::log(Fi);
-      logit_of[i] = lf[i] - std::log1p(-Fi);
+      logit_of[i] = std::log(Fi / (1 - Fi));
     }
     lf[nn - 1] = -kLog2;
     const double join = lf[j0] - simpson_j0;
