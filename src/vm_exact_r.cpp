@@ -27,7 +27,23 @@ Recycled guard_recycled(SEXP x, R_xlen_t n, const char* name) {
   return Recycled{REAL(x), XLENGTH(x) == 1};
 }
 
-double* r_scratch(void*, std::size_t n) { return reinterpret_cast<double*>(R_alloc(n, sizeof(double))); }
+// The table builder's scratch. A default table's scratch (about 10^5 doubles) comes from one
+// static arena, reused by every build: R_alloc'd blocks of that size are garbage for R's
+// collector after each call, and at a table per millisecond its collections cost a third of the
+// build. What does not fit (the fine tables) comes from R_alloc. No C++ object owns either, so
+// an R error mid-build leaves nothing behind; each build starts the arena afresh.
+constexpr std::size_t kArenaDoubles = std::size_t{1} << 17;
+alignas(16) double scratch_arena[kArenaDoubles];
+std::size_t scratch_used = 0;
+
+double* r_scratch(void*, std::size_t n) {
+  if (n <= kArenaDoubles - scratch_used) {
+    double* p = scratch_arena + scratch_used;
+    scratch_used += (n + 1) & ~std::size_t{1};  // 16-byte aligned blocks
+    return p;
+  }
+  return reinterpret_cast<double*>(R_alloc(n, sizeof(double)));
+}
 
 const double* table_part(SEXP list, int i, R_xlen_t need) {
   SEXP v = VECTOR_ELT(list, i);
@@ -91,6 +107,7 @@ extern "C" SEXP Ormat_C_vm_table(SEXP kappa, SEXP fine) {
   const double k = REAL(kappa)[0];
   if (!(k >= 0) || std::isinf(k)) Rf_error("'kappa' must be a single finite number >= 0");
   const int use_fine = Rf_asLogical(fine) == 1;
+  scratch_used = 0;
   const Scratch sc{nullptr, r_scratch};
   const VmTableBuilt t = vm_table_build(k, use_fine, sc);
   SEXP out = Rf_protect(Rf_allocVector(VECSXP, 3));
