@@ -732,7 +732,8 @@ double chord_log_mass(double t0, double t1, double g0, double g1, double kappa, 
     const double g = logdens(heavy + s * step, kappa, log_i0e);
     acc += w[j] * std::exp(g - (gmax - c * s));
   }
-  return std::log(h) + gmax + lw + std::log(acc);
+  // (h * acc: h <= pi, acc between the weight of the ends and about 1, nothing underflows)
+  return std::log(h * acc) + gmax + lw;
 }
 
 // log F of the far tail, within a factor of 2: F = f(theta) R with R between
@@ -740,6 +741,14 @@ double chord_log_mass(double t0, double t1, double g0, double g1, double kappa, 
 double far_log_cdf(double theta, double kappa, double log_i0e) {
   const double x = (theta + kPi) + kPiLo;
   return logdens(theta, kappa, log_i0e) - std::log(-kappa * std::sin(theta) + 1 / x);
+}
+
+// Below this log F the logit is log F itself: -log(1 - F) < 2.4e-16 is below half the spacing
+// of doubles at |log F| >= 32 (3.6e-15), so l - log1p(-exp(l)) rounds to l.
+constexpr double kLogitIsLogF = -36.0;
+
+inline double logit_from_log_cdf(double l) {
+  return l < kLogitIsLogF ? l : l - std::log1p(-std::exp(l));
 }
 
 // Linear interpolation of y over the ascending x (n points) at ascending levels, as R's approx.
@@ -755,6 +764,36 @@ void approx_ascending(const double* x, const double* y, int n, const double* lev
     } else {
       out[i] = y[j] + (y[j + 1] - y[j]) * ((v - x[j]) / (x[j + 1] - x[j]));
     }
+  }
+}
+
+// The nodes x = exp(y) of the logarithmic part, y interpolated linearly over the ascending x
+// (n points) at ascending levels spaced `delta` apart, as exp of approx_ascending's values. On
+// one interval the ys of consecutive levels differ by a constant: one exp per interval and a
+// product per node, whose few roundings move the nodes by ulps (the logits are those of the
+// nodes where they fall).
+void log_nodes(const double* x, const double* y, int n, const double* lev, int nl, double delta,
+               double* out) {
+  int j = 0;
+  int seg = -1;  // the interval of the previous node, when it was inside
+  double node = 0, ratio = 1;
+  for (int i = 0; i < nl; ++i) {
+    const double v = lev[i];
+    while (j < n - 2 && x[j + 1] < v) ++j;
+    if (v <= x[0] || v >= x[n - 1]) {
+      out[i] = std::exp(v <= x[0] ? y[0] : y[n - 1]);
+      seg = -1;
+      continue;
+    }
+    if (j == seg) {
+      node *= ratio;
+    } else {
+      const double dx = x[j + 1] - x[j];
+      node = std::exp(y[j] + (y[j + 1] - y[j]) * ((v - x[j]) / dx));
+      ratio = std::exp((y[j + 1] - y[j]) * (delta / dx));
+      seg = j;
+    }
+    out[i] = node;
   }
 }
 
@@ -848,8 +887,8 @@ Half build_half(double kappa, double log_i0e, double start, double log_f_start, 
   if (nlow > 0) {
     double* lxp = sc.take(sw);
     for (int i = 0; i < sw; ++i) lxp[i] = std::log(xp[i]);
-    approx_ascending(cum, lxp, sw, levels, nlow, nodes + 1);
-    for (int i = 0; i < nlow; ++i) nodes[1 + i] = (std::exp(nodes[1 + i]) - kPiLo) - kPi;
+    log_nodes(cum, lxp, sw, levels, nlow, cum[np - 1] / n, nodes + 1);
+    for (int i = 0; i < nlow; ++i) nodes[1 + i] = (nodes[1 + i] - kPiLo) - kPi;
   }
   if (nlow < n - 1) {
     approx_ascending(cum + (sw - 1), pilot + (sw - 1), np - sw + 1, levels + nlow, n - 1 - nlow,
@@ -1121,7 +1160,7 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
     const double ang = i < nkeep ? far[i] : a[i - nkeep];
     const double l = i < nkeep ? far_lf[i] : lf[i - nkeep];
     const double known = i < nkeep ? kNaN : logit_of[i - nkeep];
-    const double lg = i == half_m - 1 ? 0.0 : (std::isnan(known) ? l - std::log1p(-std::exp(l)) : known);
+    const double lg = i == half_m - 1 ? 0.0 : (std::isnan(known) ? logit_from_log_cdf(l) : known);
     out.angle[i] = ang;
     out.logit[i] = lg;
     out.angle[m - 1 - i] = -ang;
