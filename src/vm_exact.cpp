@@ -1057,7 +1057,7 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
     const int steps = std::max(1, static_cast<int>(std::ceil(-a0 / want)));
     const double step = -a0 / steps;
     const int total = steps + 1;
-    double* nd = sc.take(kNodeStride * static_cast<std::size_t>(total));
+    double* nd = sc.take_part(kVmPartNodes, kNodeStride * static_cast<std::size_t>(total));
     // sin and cos of the half angles: libm's at anchors 0.1 apart, the addition theorem between.
     const int every = std::max(1, static_cast<int>(0.1 / step));
     double sa = 0, ca = 1, ta = 0;
@@ -1119,7 +1119,7 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
     const double join = lf[j0] - simpson_j0;
     for (int i = 0; i < j0; ++i) lf[i] = std::min(lf[i] + join, -kLog2);
     const int ng = 2 * total;
-    double* guide = sc.take(static_cast<std::size_t>(ng) + 1);
+    double* guide = sc.take_part(kVmPartGuide, static_cast<std::size_t>(ng) + 1);
     int q = 0;
     for (int b = 0; b <= ng; ++b) {
       const double edge = b / (2.0 * ng);
@@ -1153,8 +1153,8 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
   }
   const int half_m = nkeep + nn;
   const int m = 2 * half_m - 1;
-  out.angle = sc.take(m);
-  out.logit = sc.take(m);
+  out.angle = sc.take_part(kVmPartAngle, m);
+  out.logit = sc.take_part(kVmPartLogit, m);
   out.m = m;
   for (int i = 0; i < half_m; ++i) {
     const double ang = i < nkeep ? far[i] : a[i - nkeep];
