@@ -721,9 +721,9 @@ double chord_log_mass(double t0, double t1, double g0, double g1, double kappa, 
   const double c = std::fabs(g1 - g0);
   const double gmax = up ? g1 : g0;
   const bool tiny = c < 1e-12;
-  // log of the normalised integral of exp(-c s) over s in [0, 1]
+  // the normalised integral of exp(-c s) over s in [0, 1]
   const double e = -std::expm1(-c);
-  const double lw = tiny ? 0.0 : std::log(e / c);
+  const double wc = tiny ? 1.0 : e / c;
   const double heavy = up ? t1 : t0;
   const double step = up ? -h : h;
   double acc = ends;
@@ -732,8 +732,9 @@ double chord_log_mass(double t0, double t1, double g0, double g1, double kappa, 
     const double g = logdens(heavy + s * step, kappa, log_i0e);
     acc += w[j] * std::exp(g - (gmax - c * s));
   }
-  // (h * acc: h <= pi, acc between the weight of the ends and about 1, nothing underflows)
-  return std::log(h * acc) + gmax + lw;
+  // (one log of the product: h <= pi, acc between the weight of the ends and about 1, and c
+  // between neighbouring nodes is at most some hundreds, so nothing overflows or underflows)
+  return std::log((h * wc) * acc) + gmax;
 }
 
 // log F of the far tail, within a factor of 2: F = f(theta) R with R between
@@ -911,23 +912,35 @@ Half build_half(double kappa, double log_i0e, double start, double log_f_start, 
 }
 
 #if defined(__GNUC__) || defined(__clang__)
-// node_mass's arithmetic in 16-byte vectors. GCC lowers node_mass's 32-byte vectors on SSE2
-// through the stack (each broadcast scalar is stored twice and reloaded whole, which stalls
-// store forwarding); two points to a register keep everything in registers at about half the
-// cost, with the same operations in the same order, so the results are node_mass's to the bit.
+// node_mass's rule in 16-byte vectors, two points to a register. GCC lowers node_mass's
+// 32-byte vectors on SSE2 through the stack (each broadcast scalar is stored twice and
+// reloaded whole, which stalls store forwarding); these stay in registers. The polynomials are
+// cut to the ranges the table's intervals have (below), so the results differ from node_mass's
+// by roundings only.
 typedef double V2 __attribute__((vector_size(16)));
 
-// The exponent of f / f(a) at the offsets d (half angles), as in node_mass.
+// The exponent of f / f(a) at the half offsets d, as in node_mass. For |d| <= 1e-3 (the
+// intervals of kappa above about 50) sin d and cos d - 1 need their terms through d^5 and d^6
+// only: the next are below 1e-21 relative.
+template <bool kShort>
 inline V2 mass_exponent(V2 d, V2 sa, V2 ca, V2 m2k) {
   const V2 d2 = d * d;
-  const V2 sd = d + (d * d2) * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040 + d2 * (1.0 / 362880))));
-  const V2 cm1 = d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320 + d2 * (-1.0 / 3628800)))));
+  V2 sd, cm1;
+  if (kShort) {
+    sd = d + (d * d2) * (-1.0 / 6 + d2 * (1.0 / 120));
+    cm1 = d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720)));
+  } else {
+    sd = d + (d * d2) * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040 + d2 * (1.0 / 362880))));
+    cm1 = d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320 + d2 * (-1.0 / 3628800)))));
+  }
   const V2 diff = sa * cm1 + ca * sd;
   const V2 s = sa + diff;
   return (m2k * diff) * (s + sa);
 }
 
-// exp_small's polynomial (Estrin's scheme) for |x| <= 0.25.
+// exp(x) for |x| <= 0.125 by its Taylor polynomial through x^10 (Estrin's scheme; truncation
+// below 3e-18 relative): over an interval of exact nodes log f changes by at most about 0.1.
+constexpr double kExpPolyMax = 0.125;
 inline V2 exp_poly(V2 x) {
   const V2 x2 = x * x;
   const V2 p01 = 1 + x;
@@ -935,16 +948,16 @@ inline V2 exp_poly(V2 x) {
   const V2 p45 = 1.0 / 24 + (1.0 / 120) * x;
   const V2 p67 = 1.0 / 720 + (1.0 / 5040) * x;
   const V2 p89 = 1.0 / 40320 + (1.0 / 362880) * x;
-  const V2 p1011 = 1.0 / 3628800 + (1.0 / 39916800) * x;
   const V2 x4 = x2 * x2;
   const V2 q0 = p01 + x2 * p23;
   const V2 q1 = p45 + x2 * p67;
-  const V2 q2 = p89 + x2 * (p1011 + x2 * (1.0 / 479001600));
+  const V2 q2 = p89 + x2 * (1.0 / 3628800);
   return q0 + x4 * (q1 + x4 * q2);
 }
 
 inline double table_mass(double h, double sa, double ca, double fa, double kappa) {
-  if (!(std::fabs(h * kGl4xHalf[3]) < 0.05)) return node_mass_scalar(h, sa, ca, fa, kappa);
+  const double dmax = std::fabs(h * kGl4xHalf[3]);
+  if (!(dmax < 0.05)) return node_mass_scalar(h, sa, ca, fa, kappa);
   const V2 hv = {h, h};
   const V2 sav = {sa, sa};
   const V2 cav = {ca, ca};
@@ -952,10 +965,16 @@ inline double table_mass(double h, double sa, double ca, double fa, double kappa
   const V2 m2k = {m2, m2};
   const V2 xl = {kGl4xHalf[0], kGl4xHalf[1]};
   const V2 xr = {kGl4xHalf[2], kGl4xHalf[3]};
-  const V2 x0 = mass_exponent(hv * xl, sav, cav, m2k);
-  const V2 x1 = mass_exponent(hv * xr, sav, cav, m2k);
-  if (!(std::fabs(x0[0]) <= 0.25 && std::fabs(x0[1]) <= 0.25 && std::fabs(x1[0]) <= 0.25 &&
-        std::fabs(x1[1]) <= 0.25)) {
+  V2 x0, x1;
+  if (dmax <= 1e-3) {
+    x0 = mass_exponent<true>(hv * xl, sav, cav, m2k);
+    x1 = mass_exponent<true>(hv * xr, sav, cav, m2k);
+  } else {
+    x0 = mass_exponent<false>(hv * xl, sav, cav, m2k);
+    x1 = mass_exponent<false>(hv * xr, sav, cav, m2k);
+  }
+  if (!(std::fabs(x0[0]) <= kExpPolyMax && std::fabs(x0[1]) <= kExpPolyMax &&
+        std::fabs(x1[0]) <= kExpPolyMax && std::fabs(x1[1]) <= kExpPolyMax)) {
     return node_mass_scalar(h, sa, ca, fa, kappa);
   }
   const V2 e0 = exp_poly(x0);
