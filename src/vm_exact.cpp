@@ -955,9 +955,18 @@ inline V2 exp_poly(V2 x) {
   return q0 + x4 * (q1 + x4 * q2);
 }
 
+// The weights' sum as the rule adds them when every exp is 1.
+constexpr double kGl4wSum = ((kGl4w[0] + kGl4w[1]) + kGl4w[2]) + kGl4w[3];
+// Exponents below this in magnitude leave exp_poly at 1 exactly.
+constexpr double kExpIsOne = 1.3877787807814457e-17;  // 2^-56
+
 inline double table_mass(double h, double sa, double ca, double fa, double kappa) {
   const double dmax = std::fabs(h * kGl4xHalf[3]);
   if (!(dmax < 0.05)) return node_mass_scalar(h, sa, ca, fa, kappa);
+  // The exponents are at most 2 kappa |diff| |s + sa| <= 6 kappa dmax (dmax / 2 + |ca|): where
+  // that is below kExpIsOne (the thousands of log-spaced nodes within 1e-9 or so of -pi) every
+  // exp is 1 and the rule's answer is h fa times the weights' sum, to the bit.
+  if ((6 * kappa) * (dmax * (0.5 * dmax + std::fabs(ca))) < 0.99 * kExpIsOne) return h * (fa * kGl4wSum);
   const V2 hv = {h, h};
   const V2 sav = {sa, sa};
   const V2 cav = {ca, ca};
