@@ -874,9 +874,9 @@ double chord_log_mass(double t0, double t1, double g0, double g1, double kappa, 
   const double c = std::fabs(g1 - g0);
   const double gmax = up ? g1 : g0;
   const bool tiny = c < 1e-12;
-  // log of the normalised integral of exp(-c s) over s in [0, 1]
+  // the normalised integral of exp(-c s) over s in [0, 1]
   const double e = -std::expm1(-c);
-  const double lw = tiny ? 0.0 : std::log(e / c);
+  const double wc = tiny ? 1.0 : e / c;
   const double heavy = up ? t1 : t0;
   const double step = up ? -h : h;
   double acc = ends;
@@ -885,7 +885,9 @@ double chord_log_mass(double t0, double t1, double g0, double g1, double kappa, 
     const double g = logdens(heavy + s * step, kappa, log_i0e);
     acc += w[j] * std::exp(g - (gmax - c * s));
   }
-  return std::log(h) + gmax + lw + std::log(acc);
+  // (one log of the product: h <= pi, acc between the weight of the ends and about 1, and c
+  // between neighbouring nodes is at most some hundreds, so nothing overflows or underflows)
+  return std::log((h * wc) * acc) + gmax;
 }
 
 // log F of the far tail, within a factor of 2: F = f(theta) R with R between
@@ -893,6 +895,14 @@ double chord_log_mass(double t0, double t1, double g0, double g1, double kappa, 
 double far_log_cdf(double theta, double kappa, double log_i0e) {
   const double x = (theta + kPi) + kPiLo;
   return logdens(theta, kappa, log_i0e) - std::log(-kappa * std::sin(theta) + 1 / x);
+}
+
+// Below this log F the logit is log F itself: -log(1 - F) < 2.4e-16 is below half the spacing
+// of doubles at |log F| >= 32 (3.6e-15), so l - log1p(-exp(l)) rounds to l.
+constexpr double kLogitIsLogF = -36.0;
+
+inline double logit_from_log_cdf(double l) {
+  return l < kLogitIsLogF ? l : l - std::log1p(-std::exp(l));
 }
 
 // Linear interpolation of y over the ascending x (n points) at ascending levels, as R's approx.
@@ -908,6 +918,36 @@ void approx_ascending(const double* x, const double* y, int n, const double* lev
     } else {
       out[i] = y[j] + (y[j + 1] - y[j]) * ((v - x[j]) / (x[j + 1] - x[j]));
     }
+  }
+}
+
+// The nodes x = exp(y) of the logarithmic part, y interpolated linearly over the ascending x
+// (n points) at ascending levels spaced `delta` apart, as exp of approx_ascending's values. On
+// one interval the ys of consecutive levels differ by a constant: one exp per interval and a
+// product per node, whose few roundings move the nodes by ulps (the logits are those of the
+// nodes where they fall).
+void log_nodes(const double* x, const double* y, int n, const double* lev, int nl, double delta,
+               double* out) {
+  int j = 0;
+  int seg = -1;  // the interval of the previous node, when it was inside
+  double node = 0, ratio = 1;
+  for (int i = 0; i < nl; ++i) {
+    const double v = lev[i];
+    while (j < n - 2 && x[j + 1] < v) ++j;
+    if (v <= x[0] || v >= x[n - 1]) {
+      out[i] = std::exp(v <= x[0] ? y[0] : y[n - 1]);
+      seg = -1;
+      continue;
+    }
+    if (j == seg) {
+      node *= ratio;
+    } else {
+      const double dx = x[j + 1] - x[j];
+      node = std::exp(y[j] + (y[j + 1] - y[j]) * ((v - x[j]) / dx));
+      ratio = std::exp((y[j + 1] - y[j]) * (delta / dx));
+      seg = j;
+    }
+    out[i] = node;
   }
 }
 
@@ -1001,8 +1041,8 @@ Half build_half(double kappa, double log_i0e, double start, double log_f_start, 
   if (nlow > 0) {
     double* lxp = sc.take(sw);
     for (int i = 0; i < sw; ++i) lxp[i] = std::log(xp[i]);
-    approx_ascending(cum, lxp, sw, levels, nlow, nodes + 1);
-    for (int i = 0; i < nlow; ++i) nodes[1 + i] = (std::exp(nodes[1 + i]) - kPiLo) - kPi;
+    log_nodes(cum, lxp, sw, levels, nlow, cum[np - 1] / n, nodes + 1);
+    for (int i = 0; i < nlow; ++i) nodes[1 + i] = (nodes[1 + i] - kPiLo) - kPi;
   }
   if (nlow < n - 1) {
     approx_ascending(cum + (sw - 1), pilot + (sw - 1), np - sw + 1, levels + nlow, n - 1 - nlow,
@@ -1023,6 +1063,92 @@ Half build_half(double kappa, double log_i0e, double start, double log_f_start, 
   out.log_cdf = sc.take(nn);
   return out;
 }
+
+#if defined(__GNUC__) || defined(__clang__)
+// node_mass's rule in 16-byte vectors, two points to a register. GCC lowers node_mass's
+// 32-byte vectors on SSE2 through the stack (each broadcast scalar is stored twice and
+// reloaded whole, which stalls store forwarding); these stay in registers. The polynomials are
+// cut to the ranges the table's intervals have (below), so the results differ from node_mass's
+// by roundings only.
+typedef double V2 __attribute__((vector_size(16)));
+
+// The exponent of f / f(a) at the half offsets d, as in node_mass. For |d| <= 1e-3 (the
+// intervals of kappa above about 50) sin d and cos d - 1 need their terms through d^5 and d^6
+// only: the next are below 1e-21 relative.
+template <bool kShort>
+inline V2 mass_exponent(V2 d, V2 sa, V2 ca, V2 m2k) {
+  const V2 d2 = d * d;
+  V2 sd, cm1;
+  if (kShort) {
+    sd = d + (d * d2) * (-1.0 / 6 + d2 * (1.0 / 120));
+    cm1 = d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720)));
+  } else {
+    sd = d + (d * d2) * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040 + d2 * (1.0 / 362880))));
+    cm1 = d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320 + d2 * (-1.0 / 3628800)))));
+  }
+  const V2 diff = sa * cm1 + ca * sd;
+  const V2 s = sa + diff;
+  return (m2k * diff) * (s + sa);
+}
+
+// exp(x) for |x| <= 0.125 by its Taylor polynomial through x^10 (Estrin's scheme; truncation
+// below 3e-18 relative): over an interval of exact nodes log f changes by at most about 0.1.
+constexpr double kExpPolyMax = 0.125;
+inline V2 exp_poly(V2 x) {
+  const V2 x2 = x * x;
+  const V2 p01 = 1 + x;
+  const V2 p23 = 1.0 / 2 + (1.0 / 6) * x;
+  const V2 p45 = 1.0 / 24 + (1.0 / 120) * x;
+  const V2 p67 = 1.0 / 720 + (1.0 / 5040) * x;
+  const V2 p89 = 1.0 / 40320 + (1.0 / 362880) * x;
+  const V2 x4 = x2 * x2;
+  const V2 q0 = p01 + x2 * p23;
+  const V2 q1 = p45 + x2 * p67;
+  const V2 q2 = p89 + x2 * (1.0 / 3628800);
+  return q0 + x4 * (q1 + x4 * q2);
+}
+
+// The weights' sum as the rule adds them when every exp is 1.
+constexpr double kGl4wSum = ((kGl4w[0] + kGl4w[1]) + kGl4w[2]) + kGl4w[3];
+// Exponents below this in magnitude leave exp_poly at 1 exactly.
+constexpr double kExpIsOne = 1.3877787807814457e-17;  // 2^-56
+
+inline double table_mass(double h, double sa, double ca, double fa, double kappa) {
+  const double dmax = std::fabs(h * kGl4xHalf[3]);
+  if (!(dmax < 0.05)) return node_mass_scalar(h, sa, ca, fa, kappa);
+  // The exponents are at most 2 kappa |diff| |s + sa| <= 6 kappa dmax (dmax / 2 + |ca|): where
+  // that is below kExpIsOne (the thousands of log-spaced nodes within 1e-9 or so of -pi) every
+  // exp is 1 and the rule's answer is h fa times the weights' sum, to the bit.
+  if ((6 * kappa) * (dmax * (0.5 * dmax + std::fabs(ca))) < 0.99 * kExpIsOne) return h * (fa * kGl4wSum);
+  const V2 hv = {h, h};
+  const V2 sav = {sa, sa};
+  const V2 cav = {ca, ca};
+  const double m2 = kappa * (-2.0);
+  const V2 m2k = {m2, m2};
+  const V2 xl = {kGl4xHalf[0], kGl4xHalf[1]};
+  const V2 xr = {kGl4xHalf[2], kGl4xHalf[3]};
+  V2 x0, x1;
+  if (dmax <= 1e-3) {
+    x0 = mass_exponent<true>(hv * xl, sav, cav, m2k);
+    x1 = mass_exponent<true>(hv * xr, sav, cav, m2k);
+  } else {
+    x0 = mass_exponent<false>(hv * xl, sav, cav, m2k);
+    x1 = mass_exponent<false>(hv * xr, sav, cav, m2k);
+  }
+  if (!(std::fabs(x0[0]) <= kExpPolyMax && std::fabs(x0[1]) <= kExpPolyMax &&
+        std::fabs(x1[0]) <= kExpPolyMax && std::fabs(x1[1]) <= kExpPolyMax)) {
+    return node_mass_scalar(h, sa, ca, fa, kappa);
+  }
+  const V2 e0 = exp_poly(x0);
+  const V2 e1 = exp_poly(x1);
+  const double acc = ((kGl4w[0] * e0[0] + kGl4w[1] * e0[1]) + kGl4w[2] * e1[0]) + kGl4w[3] * e1[1];
+  return h * (fa * acc);
+}
+#else
+inline double table_mass(double h, double sa, double ca, double fa, double kappa) {
+  return node_mass(h, sa, ca, fa, kappa);
+}
+#endif
 
 // Simpson's rule: in the variable of the chord transform the smooth factor is exactly 1 at both
 // ends, so this rule, exact for cubics, costs one density evaluation per interval.
@@ -1112,7 +1238,7 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
     const int steps = std::max(1, static_cast<int>(std::ceil(-a0 / want)));
     const double step = -a0 / steps;
     const int total = steps + 1;
-    double* nd = sc.take(kNodeStride * static_cast<std::size_t>(total));
+    double* nd = sc.take_part(kVmPartNodes, kNodeStride * static_cast<std::size_t>(total));
     // sin and cos of the half angles: libm's at anchors 0.1 apart, the addition theorem between.
     const int every = std::max(1, static_cast<int>(0.1 / step));
     double sa = 0, ca = 1, ta = 0;
@@ -1142,7 +1268,7 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
     nd[1] = F;
     for (int i = 0; i + 1 < total; ++i) {
       const double* p = nd + kNodeStride * i;
-      const double m = node_mass(p[kNodeStride] - p[0], p[2], p[3], p[4], kappa);
+      const double m = table_mass(p[kNodeStride] - p[0], p[2], p[3], p[4], kappa);
       const double t = F + m;
       comp += std::fabs(F) >= std::fabs(m) ? (F - t) + m : (m - t) + F;
       F = t;
@@ -1163,18 +1289,18 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
     vm_nodes_index(&nodes);
     const double simpson_j0 = lf[j0];
     lf[j0] = std::log(nd[1]);
-    // (their logits straight from F: log F - log(1 - F), no exp of log F)
+    // (their logits straight from F, no exp of log F; one log of the odds, whose two roundings
+    // (1 - F, the division) leave the logit within 3e-16 absolute, as log F - log1p(-F) would)
     for (int i = j0 + 1; i < nn - 1; ++i) {
       const double* p = nd + kNodeStride * node_below(nodes, a[i]);
-      const double Fi = std::min(p[1] + node_mass(a[i] - p[0], p[2], p[3], p[4], kappa), 0.5);
-      lf[i] = std::log(Fi);
-      logit_of[i] = lf[i] - std::log1p(-Fi);
+      const double Fi = std::min(p[1] + table_mass(a[i] - p[0], p[2], p[3], p[4], kappa), 0.5);
+      logit_of[i] = std::log(Fi / (1 - Fi));
     }
     lf[nn - 1] = -kLog2;
     const double join = lf[j0] - simpson_j0;
     for (int i = 0; i < j0; ++i) lf[i] = std::min(lf[i] + join, -kLog2);
     const int ng = 2 * total;
-    double* guide = sc.take(static_cast<std::size_t>(ng) + 1);
+    double* guide = sc.take_part(kVmPartGuide, static_cast<std::size_t>(ng) + 1);
     int q = 0;
     for (int b = 0; b <= ng; ++b) {
       const double edge = b / (2.0 * ng);
@@ -1208,14 +1334,14 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
   }
   const int half_m = nkeep + nn;
   const int m = 2 * half_m - 1;
-  out.angle = sc.take(m);
-  out.logit = sc.take(m);
+  out.angle = sc.take_part(kVmPartAngle, m);
+  out.logit = sc.take_part(kVmPartLogit, m);
   out.m = m;
   for (int i = 0; i < half_m; ++i) {
     const double ang = i < nkeep ? far[i] : a[i - nkeep];
     const double l = i < nkeep ? far_lf[i] : lf[i - nkeep];
     const double known = i < nkeep ? kNaN : logit_of[i - nkeep];
-    const double lg = i == half_m - 1 ? 0.0 : (std::isnan(known) ? l - std::log1p(-std::exp(l)) : known);
+    const double lg = i == half_m - 1 ? 0.0 : (std::isnan(known) ? logit_from_log_cdf(l) : known);
     out.angle[i] = ang;
     out.logit[i] = lg;
     out.angle[m - 1 - i] = -ang;

@@ -24,13 +24,22 @@ constexpr double kVmTableTop = 1e300;
 // log F below which a table's node probabilities are not used: the tail integral serves.
 constexpr double kVmDeep = -230.0;
 
+// The arrays a built table is returned in (VmTableBuilt's angle, logit, node_data, guide).
+enum VmTablePart { kVmPartAngle = 0, kVmPartLogit = 1, kVmPartNodes = 2, kVmPartGuide = 3 };
+
 // Scratch memory for the table builder: get(ctx, n) returns n doubles that stay valid until the
-// caller releases them all (R_alloc in the .Call entry point, vectors in the host tests), so
-// the builder holds no object with a destructor.
+// caller releases them all (an arena or R_alloc in the .Call entry point, vectors in the host
+// tests), so the builder holds no object with a destructor. The returned arrays come from
+// part(ctx, which, n) when it is given (the entry point's R vectors, filled where they stay),
+// else from get.
 struct Scratch {
   void* ctx;
   double* (*get)(void* ctx, std::size_t n);
+  double* (*part)(void* ctx, VmTablePart which, std::size_t n) = nullptr;
   double* take(std::size_t n) const { return get(ctx, n); }
+  double* take_part(VmTablePart which, std::size_t n) const {
+    return part ? part(ctx, which, n) : get(ctx, n);
+  }
 };
 
 // The exact nodes of one table: n equally spaced angles from the first (where F is about

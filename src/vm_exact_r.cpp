@@ -3,7 +3,6 @@
 // as length-1 vectors and are recycled here, never copied to the result's length in R.
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 #include "rcall.h"
 #include "routines.h"
@@ -27,7 +26,38 @@ Recycled guard_recycled(SEXP x, R_xlen_t n, const char* name) {
   return Recycled{REAL(x), XLENGTH(x) == 1};
 }
 
-double* r_scratch(void*, std::size_t n) { return reinterpret_cast<double*>(R_alloc(n, sizeof(double))); }
+// The table builder's scratch. A default table's scratch (about 10^5 doubles) comes from one
+// static arena, reused by every build: R_alloc'd blocks of that size are garbage for R's
+// collector after each call, and at a table per millisecond its collections cost a third of the
+// build. What does not fit (the fine tables) comes from R_alloc. No C++ object owns either, so
+// an R error mid-build leaves nothing behind; each build starts the arena afresh.
+constexpr std::size_t kArenaDoubles = std::size_t{1} << 17;
+alignas(16) double scratch_arena[kArenaDoubles];
+std::size_t scratch_used = 0;
+
+double* r_scratch(void*, std::size_t n) {
+  if (n <= kArenaDoubles - scratch_used) {
+    double* p = scratch_arena + scratch_used;
+    scratch_used += (n + 1) & ~std::size_t{1};  // 16-byte aligned blocks
+    return p;
+  }
+  return reinterpret_cast<double*>(R_alloc(n, sizeof(double)));
+}
+
+// The table's returned arrays as R vectors, which the builder fills in place; each stays
+// protected until the entry point returns.
+struct TableVectors {
+  SEXP part[4];
+  int nprotect;
+};
+
+double* r_table_part(void* ctx, VmTablePart which, std::size_t n) {
+  auto* tv = static_cast<TableVectors*>(ctx);
+  SEXP v = Rf_protect(Rf_allocVector(REALSXP, static_cast<R_xlen_t>(n)));
+  ++tv->nprotect;
+  tv->part[which] = v;
+  return REAL(v);
+}
 
 const double* table_part(SEXP list, int i, R_xlen_t need) {
   SEXP v = VECTOR_ELT(list, i);
@@ -78,12 +108,6 @@ bool read_table(SEXP table, VmTable* tab) {
   return true;
 }
 
-SEXP real_vector(const double* x, R_xlen_t n) {
-  SEXP v = Rf_allocVector(REALSXP, n);
-  if (n > 0) std::memcpy(REAL(v), x, n * sizeof(double));
-  return v;
-}
-
 }  // namespace
 
 extern "C" SEXP Ormat_C_vm_table(SEXP kappa, SEXP fine) {
@@ -91,7 +115,9 @@ extern "C" SEXP Ormat_C_vm_table(SEXP kappa, SEXP fine) {
   const double k = REAL(kappa)[0];
   if (!(k >= 0) || std::isinf(k)) Rf_error("'kappa' must be a single finite number >= 0");
   const int use_fine = Rf_asLogical(fine) == 1;
-  const Scratch sc{nullptr, r_scratch};
+  scratch_used = 0;
+  TableVectors tv{{R_NilValue, R_NilValue, R_NilValue, R_NilValue}, 0};
+  const Scratch sc{&tv, r_scratch, r_table_part};
   const VmTableBuilt t = vm_table_build(k, use_fine, sc);
   SEXP out = Rf_protect(Rf_allocVector(VECSXP, 3));
   SEXP names = Rf_protect(Rf_allocVector(STRSXP, 3));
@@ -99,8 +125,8 @@ extern "C" SEXP Ormat_C_vm_table(SEXP kappa, SEXP fine) {
   SET_STRING_ELT(names, 1, Rf_mkChar("logit"));
   SET_STRING_ELT(names, 2, Rf_mkChar("node"));
   Rf_setAttrib(out, R_NamesSymbol, names);
-  SET_VECTOR_ELT(out, 0, real_vector(t.angle, t.m));
-  SET_VECTOR_ELT(out, 1, real_vector(t.logit, t.m));
+  SET_VECTOR_ELT(out, 0, tv.part[kVmPartAngle]);
+  SET_VECTOR_ELT(out, 1, tv.part[kVmPartLogit]);
   if (t.n > 0) {
     SEXP node = Rf_protect(Rf_allocVector(VECSXP, 3));
     SEXP nn = Rf_protect(Rf_allocVector(STRSXP, 3));
@@ -108,7 +134,7 @@ extern "C" SEXP Ormat_C_vm_table(SEXP kappa, SEXP fine) {
     SET_STRING_ELT(nn, 1, Rf_mkChar("guide"));
     SET_STRING_ELT(nn, 2, Rf_mkChar("shift"));
     Rf_setAttrib(node, R_NamesSymbol, nn);
-    SEXP data = real_vector(t.node_data, kVmNodeStride * static_cast<R_xlen_t>(t.n));
+    SEXP data = tv.part[kVmPartNodes];
     SET_VECTOR_ELT(node, 0, data);
     SEXP dim = Rf_protect(Rf_allocVector(INTSXP, 2));
     INTEGER(dim)[0] = kVmNodeStride;
@@ -120,12 +146,12 @@ extern "C" SEXP Ormat_C_vm_table(SEXP kappa, SEXP fine) {
     SEXP dimnames = Rf_protect(Rf_allocVector(VECSXP, 2));
     SET_VECTOR_ELT(dimnames, 0, rows);
     Rf_setAttrib(data, R_DimNamesSymbol, dimnames);
-    SET_VECTOR_ELT(node, 1, real_vector(t.guide, t.nguide + 1));
+    SET_VECTOR_ELT(node, 1, tv.part[kVmPartGuide]);
     SET_VECTOR_ELT(node, 2, Rf_ScalarReal(t.shift));
     SET_VECTOR_ELT(out, 2, node);
     Rf_unprotect(5);
   }
-  Rf_unprotect(2);
+  Rf_unprotect(2 + tv.nprotect);
   return out;
 }
 

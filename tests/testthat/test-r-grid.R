@@ -22,6 +22,19 @@ test_that("tables are ascending, finite, antisymmetric and span the circle", {
   }
 })
 
+test_that("a table rebuilt after others is the first build again", {
+  # The builder's scratch is reused from build to build and spills into R_alloc beyond its
+  # size (the fine tables): nothing may carry over from one build to the next.
+  cases <- list(list(2, "default"), list(2, "fine"), list(1e4, "default"), list(0, "default"),
+                list(1e12, "default"), list(1e305, "default"), list(700, "fine"))
+  first <- lapply(cases, function(c) Ormathic:::.grid_build(c[[1]], c[[2]]))
+  again <- lapply(rev(cases), function(c) Ormathic:::.grid_build(c[[1]], c[[2]]))
+  for (i in seq_along(cases)) {
+    expect_identical(again[[length(cases) + 1 - i]], first[[i]],
+                     label = sprintf("kappa %g, %s table", cases[[i]][[1]], cases[[i]][[2]]))
+  }
+})
+
 test_that("kappa = 0 gives the uniform law to 1e-5 relative in the tails", {
   # F(theta) = (theta + pi) / (2 pi), measured from the true -pi.
   th <- c(-pi + 2^-50, -pi + 1e-9, -3, -1, 0.5, 3)
