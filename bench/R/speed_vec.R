@@ -23,9 +23,17 @@ message("vector kappa")
 nv <- if (quick) 1000L else 10000L
 nr <- if (quick) 400L else 4000L
 kappa_draw <- function(n) exp(runif(n, log(0.5), log(200)))
-# Blocks of `per` calls, each call with its own argument made by make_arg().
+# Blocks of `per` calls, each call with its own argument made by make_arg(). The CPU clock
+# ticks in milliseconds: a block lasts at least `block` seconds (per is raised from a trial
+# call), so that a tick is at most 2 % of it.
 vec_time <- function(group, case, impl, n, f, make_arg, per = 5L, blocks = 5L,
-                     budget = if (quick) 5 else 30) {
+                     budget = if (quick) 5 else 30, block = 0.05) {
+  a <- make_arg()
+  t0 <- cpu_now()
+  f(a)
+  f(a)
+  one <- (cpu_now() - t0) / 2
+  per <- max(per, as.integer(ceiling(block / max(one, 1e-4))))
   best <- Inf
   spent <- 0
   done <- 0L
