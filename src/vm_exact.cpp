@@ -24,6 +24,7 @@
 #include "engine_links.h"
 #include "grid_interp.h"
 #include "numerics.h"
+#include "quadrature_rules.h"
 
 namespace ormathic {
 
@@ -115,15 +116,17 @@ constexpr double kLogPRel = -230.25850929940458;  // log(1e-100)
 inline double log1mexp(double a) { return a > -kLog2 ? std::log(-std::expm1(a)) : std::log1p(-std::exp(a)); }
 
 // log f of the centred law with the arithmetic of Ormat_C_dvm (mu = 0) below kVmBig; above, the
-// products are formed so that nothing overflows near the largest double.
-inline double logdens(double x, double kappa, double log_i0e) {
-  const double s = std::sin(x * 0.5);
+// products are formed so that nothing overflows near the largest double. (s: sin(x / 2))
+inline double logdens_half(double s, double kappa, double log_i0e) {
   if (kappa < kVmBig) {
     double v = ((kappa * (-2.0)) * s) * s;
     v = v - kLog2Pi;
     return v - log_i0e;
   }
   return -(2.0 * s) * (kappa * s) - kLog2Pi - log_i0e;
+}
+inline double logdens(double x, double kappa, double log_i0e) {
+  return logdens_half(std::sin(x * 0.5), kappa, log_i0e);
 }
 
 // log Phi(u) and Phi(u) for u <= 0 (the lower half), through erfc.
@@ -195,6 +198,7 @@ inline Lanes load_lanes(const double* p) {
   return v;
 }
 inline double sum_lanes(Lanes v) { return v[0] + v[1]; }
+inline Lanes sqrt_lanes(Lanes v) { return Lanes{std::sqrt(v[0]), std::sqrt(v[1])}; }
 // 2^k for the k held in the low bits of kf = k + 0x1.8p52 (k >= -1022).
 inline Lanes pow2_of(Lanes kf, double magic) {
   const Lanes m = {magic, magic};
@@ -206,6 +210,7 @@ typedef double Lanes;
 constexpr int kLanes = 1;
 inline Lanes load_lanes(const double* p) { return *p; }
 inline double sum_lanes(Lanes v) { return v; }
+inline double sqrt_lanes(double v) { return std::sqrt(v); }
 inline double pow2_of(double kf, double magic) {
   std::int64_t b, m;
   std::memcpy(&b, &kf, sizeof b);
@@ -300,7 +305,7 @@ struct GlRule {
 // F = 1/2 - G near the mode: G by Gauss-Legendre on [x, 0] relative to f(0). (s: sin(x / 2))
 double lower_mode(double x, double s, double kappa, double log_i0e, GlRule rule, bool give_log,
                   FreeAux* aux) {
-  const double g0 = logdens(0.0, kappa, log_i0e);
+  const double g0 = logdens_half(0.0, kappa, log_i0e);
   const double k2 = -2 * kappa;
   const double xh = x / 2;
   Lanes acc = load_lanes(rule.w) * 0.0;
@@ -322,7 +327,7 @@ double lower_mode(double x, double s, double kappa, double log_i0e, GlRule rule,
 // cos of x / 2)
 double lower_window(double x, double s, double c, double kappa, double log_i0e, GlRule rule,
                     bool give_log, FreeAux* aux) {
-  const double gxv = logdens(x, kappa, log_i0e);
+  const double gxv = logdens_half(s, kappa, log_i0e);
   const double v = (2 * kappa) * (c * c);
   // sin x and cos x from the half angle's: cos x as a product, so that it keeps its relative
   // accuracy where it is small.
@@ -357,6 +362,30 @@ double lower_window(double x, double s, double c, double kappa, double log_i0e, 
   return std::exp(gxv) * mass;
 }
 
+// F = f(x) J in the variable z = -h(d) of lower_window, which turns the window's integral into
+//   J = int_0^V e^-z ((A + z) (V - z))^(-1/2) dz,  A = 2 kappa sin(x / 2)^2, V = 2 kappa cos(x / 2)^2
+// (dz = kappa |sin(x - d)| dd, and kappa^2 sin(x - d)^2 = (A + z) (V - z)): the rule for the
+// weight e^-z leaves only the factor, smooth on the rule's nodes (all below 52) once its branch
+// points -A and V are far from them. With A >= kLagA and V >= kLagV the 16 points give J to
+// about 4e-16 (against mpmath, tools/gen_quadrature.py for the rule); no sine, cosine or
+// exponential per point, and no window to find.
+constexpr double kLagA = 8.0;
+constexpr double kLagV = 60.0;
+
+double lower_laguerre(double s, double a, double v, double kappa, double log_i0e, bool give_log,
+                      FreeAux* aux) {
+  Lanes acc = load_lanes(kLag16W) * 0.0;
+  for (int j = 0; j < kLag16N; j += kLanes) {
+    const Lanes z = load_lanes(kLag16Z + j);
+    acc += load_lanes(kLag16W + j) / sqrt_lanes((a + z) * (v - z));
+  }
+  const double mass = sum_lanes(acc);
+  const double gxv = logdens_half(s, kappa, log_i0e);
+  if (aux) aux->lr = std::log(mass);
+  if (give_log) return gxv + (aux ? aux->lr : std::log(mass));
+  return std::exp(gxv) * mass;
+}
+
 // F (or log F) at x in [-pi, 0] with no table; 16 points per panel, or 8 (F to about 1e-7, for
 // the quantiles' first steps); log(F / f) and the half angle's sine and cosine in *aux when
 // asked.
@@ -380,7 +409,10 @@ double lower_free(double x, double kappa, double log_i0e, bool cheap, bool give_
     aux->sh = s;
     aux->ch = c;
   }
-  if ((2 * s) * (kappa * s) <= kModeA && x >= -2) return lower_mode(x, s, kappa, log_i0e, rule, give_log, aux);
+  const double a = (2 * s) * (kappa * s);
+  if (a <= kModeA && x >= -2) return lower_mode(x, s, kappa, log_i0e, rule, give_log, aux);
+  const double v = (2 * c) * (kappa * c);
+  if (a >= kLagA && v >= kLagV) return lower_laguerre(s, a, v, kappa, log_i0e, give_log, aux);
   return lower_window(x, s, c, kappa, log_i0e, rule, give_log, aux);
 }
 
