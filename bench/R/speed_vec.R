@@ -68,6 +68,20 @@ if (has_fun("rvm")) {
   vec_time("vec", sprintf("rvm(%d, 0, kappa)", nr), "distinct kappa", nr,
            function(k) fun("rvm")(nr, 0, k), function() kappa_draw(nr))
 }
+# Working memory of pvm(x, 0, kappa) on nm angles with one kappa and with distinct kappa, each
+# call in a child process (bench/R/memory_child.R) so that nothing else this run allocated is
+# counted. Written to memory.tsv.
+nm <- if (quick) 1e6 else 1e7
+mem <- do.call(rbind, lapply(c("one", "distinct"), function(how) {
+  out <- system2(file.path(R.home("bin"), "Rscript"),
+                 c(file.path("bench", "R", "memory_child.R"), dirname(find.package("Ormathic")),
+                   format(nm, scientific = FALSE), how), stdout = TRUE)
+  v <- as.numeric(strsplit(trimws(out[length(out)]), " ")[[1]])
+  message(sprintf("  memory   pvm(x, 0, kappa), n = %g, %s kappa: %.1f MiB, %.2f s", nm, how, v[1], v[2]))
+  data.frame(case = sprintf("pvm(x, 0, kappa), n = %g", nm), impl = paste(how, "kappa"), n = nm,
+             mib = v[1], seconds = v[2])
+}))
+utils::write.table(mem, file.path(bench_out, "memory.tsv"), sep = "\t", quote = FALSE, row.names = FALSE)
 if (standalone) {
   d <- write_results("speed_vec.tsv")
   for (cs in unique(d$case)) {
