@@ -20,6 +20,26 @@ constexpr double kLag16W[16] = {
     0x1.2b5c194674c55p-39, 0x1.c5d0fc486cbfep-48, 0x1.74a8c03aa1b9ep-58, 0x1.f71705b29bc99p-72,
 };
 
+// The 4-point Gauss-Legendre rule on [0, 1].
+constexpr double kGl4X[4] = {
+    0x1.1c6490c2719ecp-4, 0x1.51ee013116102p-2, 0x1.5708ff6774f7fp-1, 0x1.dc736de7b1cc3p-1,
+};
+constexpr double kGl4W[4] = {
+    0x1.64340f7e7b66bp-3, 0x1.4de5f840c24cap-2, 0x1.4de5f840c24cap-2, 0x1.64340f7e7b66bp-3,
+};
+
+// The 10-point Gauss-Legendre rule on [0, 1].
+constexpr double kGl10X[10] = {
+    0x1.ab83f3aa1a507p-7, 0x1.1459a858d3435p-4, 0x1.4848dbae43cd1p-3, 0x1.2219ffb7f4a92p-2,
+    0x1.b3c6be1db8762p-2, 0x1.261ca0f123c4fp-1, 0x1.6ef3002405ab7p-1, 0x1.adedc9146f0ccp-1,
+    0x1.dd74caf4e5979p-1, 0x1.f951f0315796cp-1,
+};
+constexpr double kGl10W[10] = {
+    0x1.1115f8b62dc1fp-5, 0x1.32138c878efe5p-4, 0x1.c0b059d00bc31p-4, 0x1.13baa7a559bfep-3,
+    0x1.2e9de7014d6efp-3, 0x1.2e9de7014d6efp-3, 0x1.13baa7a559bfep-3, 0x1.c0b059d00bc31p-4,
+    0x1.32138c878efe5p-4, 0x1.1115f8b62dc1fp-5,
+};
+
 }  // namespace ormathic
 
 #endif

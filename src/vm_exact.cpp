@@ -366,27 +366,32 @@ double lower_window(double x, double s, double c, double kappa, double log_i0e, 
 //   J = int_0^V e^-z ((A + z) (V - z))^(-1/2) dz,  A = 2 kappa sin(x / 2)^2, V = 2 kappa cos(x / 2)^2
 // (dz = kappa |sin(x - d)| dd, and kappa^2 sin(x - d)^2 = (A + z) (V - z)): the rule for the
 // weight e^-z leaves only the factor, smooth on the rule's nodes (all below 52) once its branch
-// points -A and V are far from them. With A >= kLagA and V >= kLagV the 16 points give J to
-// about 4e-16 (against mpmath, tools/gen_quadrature.py for the rule); no sine, cosine or
-// exponential per point, and no window to find.
+// point -A is far from them. Nodes within 1 of V are left out (the mass beyond V - 1 is below
+// e^-39 of J there): with A >= kLagA and V >= kLagV the 16 points give J to about 6e-16
+// (against mpmath, tools/gen_quadrature.py for the rule); no sine, cosine or exponential per
+// point, and no window to find.
 constexpr double kLagA = 8.0;
-constexpr double kLagV = 60.0;
+constexpr double kLagV = 40.0;
 
 double lower_laguerre(double s, double a, double v, double kappa, double log_i0e, bool give_log,
                       FreeAux* aux) {
+  int m = kLag16N;  // the nodes below V - 1 (ascending)
+  while (kLag16Z[m - 1] >= v - 1) --m;
   Lanes acc = load_lanes(kLag16W) * 0.0;
-  for (int j = 0; j < kLag16N; j += kLanes) {
+  int j = 0;
+  for (; j + kLanes <= m; j += kLanes) {
     const Lanes z = load_lanes(kLag16Z + j);
     acc += load_lanes(kLag16W + j) / sqrt_lanes((a + z) * (v - z));
   }
-  const double mass = sum_lanes(acc);
+  double mass = sum_lanes(acc);
+  for (; j < m; ++j) mass += kLag16W[j] / std::sqrt((a + kLag16Z[j]) * (v - kLag16Z[j]));
   const double gxv = logdens_half(s, kappa, log_i0e);
   if (aux) aux->lr = std::log(mass);
   if (give_log) return gxv + (aux ? aux->lr : std::log(mass));
   return std::exp(gxv) * mass;
 }
 
-// F (or log F) at x in [-pi, 0] with no table; 16 points per panel, or 8 (F to about 1e-7, for
+// F (or log F) at x in [-pi, 0] with no table; 16 points per panel, or 8 (F to about 5e-5, for
 // the quantiles' first steps); log(F / f) and the half angle's sine and cosine in *aux when
 // asked.
 double lower_free(double x, double kappa, double log_i0e, bool cheap, bool give_log, FreeAux* aux) {
@@ -410,7 +415,12 @@ double lower_free(double x, double kappa, double log_i0e, bool cheap, bool give_
     aux->ch = c;
   }
   const double a = (2 * s) * (kappa * s);
-  if (a <= kModeA && x >= -2) return lower_mode(x, s, kappa, log_i0e, rule, give_log, aux);
+  // Near the mode the integrand changes by at most 0.5 e-folds over [x, 0]: 10 points give G
+  // to rounding, 4 to about 1e-7 (both against mpmath).
+  if (a <= kModeA && x >= -2) {
+    const GlRule near = cheap ? GlRule{kGl4X, kGl4W, 4} : GlRule{kGl10X, kGl10W, 10};
+    return lower_mode(x, s, kappa, log_i0e, near, give_log, aux);
+  }
   const double v = (2 * c) * (kappa * c);
   if (a >= kLagA && v >= kLagV) return lower_laguerre(s, a, v, kappa, log_i0e, give_log, aux);
   return lower_window(x, s, c, kappa, log_i0e, rule, give_log, aux);

@@ -25,6 +25,22 @@ def gauss_laguerre(n):
     return nodes, weights
 
 
+def gauss_legendre01(n):
+    """Nodes and weights of the n-point Gauss-Legendre rule on [0, 1]."""
+    nodes = []
+    for k in range(1, n + 1):
+        guess = mp.cos(mp.pi * (k - mp.mpf(1) / 4) / (n + mp.mpf(1) / 2))
+        nodes.append(mp.findroot(lambda t: mp.legendre(n, t), guess, solver="newton"))
+    nodes = sorted(nodes)
+    assert len(nodes) == n and all(b - a > 1e-3 for a, b in zip(nodes, nodes[1:]))
+    weights = [2 / ((1 - t ** 2) * mp.diff(lambda u: mp.legendre(n, u), t) ** 2) for t in nodes]
+    x = [(t + 1) / 2 for t in nodes]
+    w = [v / 2 for v in weights]
+    for j in (0, 1, 2 * n - 1):
+        assert abs(mp.fsum(wi * xi ** j for xi, wi in zip(x, w)) * (j + 1) - 1) < mp.mpf(10) ** -40
+    return x, w
+
+
 def hexf(x):
     return float(x).hex()
 
@@ -53,6 +69,16 @@ def main():
         *array(f"kLag{n}Z", z),
         *array(f"kLag{n}W", w),
         "",
+    ]
+    for m in (4, 10):
+        x, v = gauss_legendre01(m)
+        out += [
+            f"// The {m}-point Gauss-Legendre rule on [0, 1].",
+            *array(f"kGl{m}X", x),
+            *array(f"kGl{m}W", v),
+            "",
+        ]
+    out += [
         "}  // namespace ormathic",
         "",
         "#endif",
