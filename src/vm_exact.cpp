@@ -308,7 +308,7 @@ double lower_mode(double x, double s, double kappa, double log_i0e, GlRule rule,
   const double g0 = logdens_half(0.0, kappa, log_i0e);
   const double k2 = -2 * kappa;
   const double xh = x / 2;
-  Lanes acc = load_lanes(rule.w) * 0.0;
+  Lanes acc{};
   for (int j = 0; j < rule.n; j += kLanes) {
     const Lanes sp = sin_poly(xh * load_lanes(rule.x + j));
     acc += load_lanes(rule.w + j) * exp_poly((k2 * sp) * sp);
@@ -329,8 +329,8 @@ double lower_window(double x, double s, double c, double kappa, double log_i0e, 
                     bool give_log, FreeAux* aux) {
   const double gxv = logdens_half(s, kappa, log_i0e);
   const double v = (2 * kappa) * (c * c);
-  // sin x and cos x from the half angle's: cos x as a product, so that it keeps its relative
-  // accuracy where it is small.
+  // sin x and cos x from the half angle's (within an ulp or two of their size: the window's
+  // end and the integrand need no more of cos x than its absolute accuracy).
   const double sx = 2 * s * c;
   const double cx = (c - s) * (c + s);
   // Distances back from x are kept as such: near -pi, x - distance rounds, the widths must not.
@@ -344,7 +344,7 @@ double lower_window(double x, double s, double c, double kappa, double log_i0e, 
   // u <= pi / 4 and they cancel only where x - u nears -pi, whose distance is then about that
   // of x, so the difference keeps its relative accuracy.
   const double di = d / 2;
-  Lanes acc = load_lanes(rule.w) * 0.0;
+  Lanes acc{};
   const int panels = v <= kV16 ? 1 : 2;
   for (int p = 0; p < panels; ++p) {
     const double lo = panels == 1 ? 0.0 : (p == 0 ? 0.0 : 0.25);
@@ -377,7 +377,7 @@ double lower_laguerre(double s, double a, double v, double kappa, double log_i0e
                       FreeAux* aux) {
   int m = kLag16N;  // the nodes below V - 1 (ascending)
   while (kLag16Z[m - 1] >= v - 1) --m;
-  Lanes acc = load_lanes(kLag16W) * 0.0;
+  Lanes acc{};
   int j = 0;
   for (; j + kLanes <= m; j += kLanes) {
     const Lanes z = load_lanes(kLag16Z + j);
