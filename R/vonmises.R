@@ -58,6 +58,15 @@
   if (length(kappa) == 1L) {
     return(fun(NULL, kappa, if (wants(kappa)) .grid_get(kappa) else NULL))
   }
+  # More than .vm_many_groups distinct valid values among the first few decide for the whole
+  # chunk, without the passes over all of it that grouping needs.
+  if (many) {
+    h <- kappa[seq_len(min(length(kappa), 32L))]
+    h <- h[!is.na(h) & !.grid_bad_kappa(h)] + 0
+    if (sum(!duplicated(h)) > .vm_many_groups) {
+      return(fun(NULL, kappa, NULL))
+    }
+  }
   ok <- !is.na(kappa) & !.grid_bad_kappa(kappa)
   k <- kappa[ok] + 0
   u <- k[!duplicated(k)]

@@ -24,6 +24,7 @@
 #include "engine_links.h"
 #include "grid_interp.h"
 #include "numerics.h"
+#include "quadrature_rules.h"
 
 namespace ormathic {
 
@@ -115,15 +116,17 @@ constexpr double kLogPRel = -230.25850929940458;  // log(1e-100)
 inline double log1mexp(double a) { return a > -kLog2 ? std::log(-std::expm1(a)) : std::log1p(-std::exp(a)); }
 
 // log f of the centred law with the arithmetic of Ormat_C_dvm (mu = 0) below kVmBig; above, the
-// products are formed so that nothing overflows near the largest double.
-inline double logdens(double x, double kappa, double log_i0e) {
-  const double s = std::sin(x * 0.5);
+// products are formed so that nothing overflows near the largest double. (s: sin(x / 2))
+inline double logdens_half(double s, double kappa, double log_i0e) {
   if (kappa < kVmBig) {
     double v = ((kappa * (-2.0)) * s) * s;
     v = v - kLog2Pi;
     return v - log_i0e;
   }
   return -(2.0 * s) * (kappa * s) - kLog2Pi - log_i0e;
+}
+inline double logdens(double x, double kappa, double log_i0e) {
+  return logdens_half(std::sin(x * 0.5), kappa, log_i0e);
 }
 
 // log Phi(u) and Phi(u) for u <= 0 (the lower half), through erfc.
@@ -177,92 +180,250 @@ double lower_big(double x, double kappa, double log_i0e, double* lr) {
   return l;
 }
 
+// ---- the table-free path's arithmetic -----------------------------------------------------------
+//
+// Its quadratures need sines, cosines and exponentials at 8 to 32 points per element, whose
+// arguments lie in known ranges (half angles within [-pi / 2, pi / 2], exponents within
+// [-41, 0]): there polynomials serve at a fraction of libm's cost, two points side by side
+// where the compiler offers vector types (lanes of plain IEEE operations: two per SSE2 or NEON
+// register, the width every x86-64 and arm64 processor has, so no ABI question arises), one at
+// a time elsewhere.
+#if defined(__GNUC__) || defined(__clang__)
+typedef double Lanes __attribute__((vector_size(16)));
+typedef long long LaneBits __attribute__((vector_size(16)));
+constexpr int kLanes = 2;
+inline Lanes load_lanes(const double* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline double sum_lanes(Lanes v) { return v[0] + v[1]; }
+inline Lanes sqrt_lanes(Lanes v) { return Lanes{std::sqrt(v[0]), std::sqrt(v[1])}; }
+// 2^k for the k held in the low bits of kf = k + 0x1.8p52 (k >= -1022).
+inline Lanes pow2_of(Lanes kf, double magic) {
+  const Lanes m = {magic, magic};
+  const LaneBits b = ((LaneBits)kf - (LaneBits)m + 1023) << 52;
+  return (Lanes)b;
+}
+#else
+typedef double Lanes;
+constexpr int kLanes = 1;
+inline Lanes load_lanes(const double* p) { return *p; }
+inline double sum_lanes(Lanes v) { return v; }
+inline double sqrt_lanes(double v) { return std::sqrt(v); }
+inline double pow2_of(double kf, double magic) {
+  std::int64_t b, m;
+  std::memcpy(&b, &kf, sizeof b);
+  std::memcpy(&m, &magic, sizeof m);
+  const std::uint64_t bits = static_cast<std::uint64_t>(b - m + 1023) << 52;
+  double out;
+  std::memcpy(&out, &bits, sizeof out);
+  return out;
+}
+#endif
+
+// The polynomial c[0] + c[1] y + ... + c[10] y^10 by Estrin's scheme: its terms formed side
+// by side rather than in one chain of dependent steps.
+template <class T>
+inline T poly10(const double* c, T y) {
+  const T y2 = y * y;
+  const T y4 = y2 * y2;
+  const T f0 = (c[0] + c[1] * y) + y2 * (c[2] + c[3] * y);
+  const T f1 = (c[4] + c[5] * y) + y2 * (c[6] + c[7] * y);
+  const T f2 = (c[8] + c[9] * y) + y2 * c[10];
+  return (f0 + y4 * f1) + (y4 * y4) * f2;
+}
+
 // sin(x) for |x| <= pi / 2 by its Taylor polynomial through x^23 (truncation below 2e-18
-// relative), in x^2 by Horner's rule: the table-free path's many sines of such arguments, at a
-// fraction of libm's cost.
-inline double sin_half_turn(double x) {
-  constexpr double c[11] = {-1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880, -1.0 / 39916800,
-                            1.0 / 6227020800, -1.0 / 1307674368000, 1.0 / 355687428096000,
-                            -1.0 / 121645100408832000, 1.0 / 51090942171709440000.0,
-                            -1.0 / 25852016738884976640000.0};
-  const double x2 = x * x;
-  double p = c[10];
-  for (int k = 9; k >= 0; --k) p = c[k] + x2 * p;
-  return x + (x * x2) * p;
+// relative).
+constexpr double kSinTaylor[11] = {-1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880, -1.0 / 39916800,
+                                   1.0 / 6227020800, -1.0 / 1307674368000, 1.0 / 355687428096000,
+                                   -1.0 / 121645100408832000, 1.0 / 51090942171709440000.0,
+                                   -1.0 / 25852016738884976640000.0};
+template <class T>
+inline T sin_poly(T x) {
+  const T x2 = x * x;
+  return x + (x * x2) * poly10(kSinTaylor, x2);
 }
 
-// log F = log(1/2 - G) near the mode: G by Gauss-Legendre on [x, 0] relative to f(0).
-double lower_mode(double x, double kappa, double log_i0e, const double* gx, const double* gw,
-                  int ng, double* lr) {
-  const double g0 = logdens(0.0, kappa, log_i0e);
+// cos(x) for |x| <= pi / 2 through x^22 (truncation below 1e-19). Its absolute error (not its
+// relative one) is what the window's integrand needs: where cos of the half offset nears 0 the
+// term it multiplies is the smaller one (see lower_window).
+constexpr double kCosTaylor[11] = {-1.0 / 2, 1.0 / 24, -1.0 / 720, 1.0 / 40320, -1.0 / 3628800,
+                                   1.0 / 479001600, -1.0 / 87178291200, 1.0 / 20922789888000,
+                                   -1.0 / 6402373705728000, 1.0 / 2432902008176640000,
+                                   -1.0 / 1124000727777607680000.0};
+template <class T>
+inline T cos_poly(T x) {
+  const T x2 = x * x;
+  return 1.0 + x2 * poly10(kCosTaylor, x2);
+}
+
+// exp(x) for x in [-700, 700]: x = k log 2 + r (k the nearest integer, the product k log 2 in
+// two parts, the first exact for |k| < 2^21), exp(r) by its Taylor polynomial through r^13 for
+// |r| <= 0.35 (truncation below 5e-18), evaluated by Estrin's scheme; within about 1 ulp.
+template <class T>
+inline T exp_poly(T x) {
+  constexpr double kMagic = 0x1.8p52;  // adding it rounds to an integer held in the low bits
+  constexpr double kLog2e = 0x1.71547652b82fep+0;
+  constexpr double kLn2Hi = 0x1.62e42feep-1;
+  constexpr double kLn2Lo = 0x1.a39ef35793c76p-33;
+  const T kf = x * kLog2e + kMagic;
+  const T k = kf - kMagic;
+  const T r = (x - k * kLn2Hi) - k * kLn2Lo;
+  const T r2 = r * r;
+  const T r4 = r2 * r2;
+  const T p01 = 1.0 + r;
+  const T p23 = 1.0 / 2 + (1.0 / 6) * r;
+  const T p45 = 1.0 / 24 + (1.0 / 120) * r;
+  const T p67 = 1.0 / 720 + (1.0 / 5040) * r;
+  const T p89 = 1.0 / 40320 + (1.0 / 362880) * r;
+  const T p1011 = 1.0 / 3628800 + (1.0 / 39916800) * r;
+  const T p1213 = 1.0 / 479001600 + (1.0 / 6227020800) * r;
+  const T q0 = p01 + r2 * p23;
+  const T q1 = p45 + r2 * p67;
+  const T q2 = (p89 + r2 * p1011) + r4 * p1213;
+  const T e = q0 + r4 * (q1 + r4 * q2);
+  return e * pow2_of(kf, kMagic);
+}
+
+// What the quantiles' steps take from an evaluation of F besides F: log(F / f) and sin and cos
+// of x / 2 (NaN where not formed).
+struct FreeAux {
+  double lr = std::numeric_limits<double>::quiet_NaN();
+  double sh = std::numeric_limits<double>::quiet_NaN();
+  double ch = std::numeric_limits<double>::quiet_NaN();
+};
+
+// A Gauss-Legendre rule on [0, 1] for the lanes: n points (a multiple of 2).
+struct GlRule {
+  const double* x;
+  const double* w;
+  int n;
+};
+
+// F = 1/2 - G near the mode: G by Gauss-Legendre on [x, 0] relative to f(0). (s: sin(x / 2))
+double lower_mode(double x, double s, double kappa, double log_i0e, GlRule rule, bool give_log,
+                  FreeAux* aux) {
+  const double g0 = logdens_half(0.0, kappa, log_i0e);
   const double k2 = -2 * kappa;
-  double acc = 0;
-  for (int j = 0; j < ng; ++j) {
-    const double s = sin_half_turn(x * (gx[j] / 2));
-    acc += gw[j] * std::exp((k2 * s) * s);
+  const double xh = x / 2;
+  Lanes acc{};
+  for (int j = 0; j < rule.n; j += kLanes) {
+    const Lanes sp = sin_poly(xh * load_lanes(rule.x + j));
+    acc += load_lanes(rule.w + j) * exp_poly((k2 * sp) * sp);
   }
-  const double lf = std::log(0.5 - std::exp(g0) * (-x) * acc);
-  if (lr) {
-    const double s = std::sin(x / 2);
-    *lr = lf - (g0 + (k2 * s) * s);
-  }
-  return lf;
+  const double F = 0.5 - std::exp(g0) * (-x) * sum_lanes(acc);
+  const double lf = give_log || aux ? std::log(F) : 0.0;
+  if (aux) aux->lr = lf - (g0 + (k2 * s) * s);
+  return give_log ? lf : F;
 }
 
-// log F = log f(x) + log of the window's integral, F = f(x) int_0^D exp(h(d)) dd with
-// h(d) = 2 kappa sin(x - d / 2) sin(d / 2) (a product of sines: nothing cancels). h falls from 0
-// to -V, V = 2 kappa cos(x / 2)^2, at -pi; the window ends there or where h = -kWindow, beyond
-// which the mass is below e^-40 of the window's. Up to kV16 e-folds one panel over the window
-// integrates the (entire) integrand to rounding; beyond, [0, D / 4] and [D / 4, D] (one 32-point
-// rule over the window leaves 3e-14).
-double lower_window(double x, double kappa, double log_i0e, const double* gx, const double* gw,
-                    int ng, double* lr) {
-  const double gxv = logdens(x, kappa, log_i0e);
-  const double ch = std::cos(x / 2);
-  const double v = (2 * kappa) * (ch * ch);
+// F = f(x) int_0^D exp(h(d)) dd with h(d) = 2 kappa sin(x - d / 2) sin(d / 2) (a product of
+// sines: nothing cancels). h falls from 0 to -V, V = 2 kappa cos(x / 2)^2, at -pi; the window
+// ends there or where h = -kWindow, beyond which the mass is below e^-40 of the window's. Up to
+// kV16 e-folds one panel over the window integrates the (entire) integrand to rounding; beyond,
+// [0, D / 4] and [D / 4, D] (one 32-point rule over the window leaves 3e-14). (s, c: sin and
+// cos of x / 2)
+double lower_window(double x, double s, double c, double kappa, double log_i0e, GlRule rule,
+                    bool give_log, FreeAux* aux) {
+  const double gxv = logdens_half(s, kappa, log_i0e);
+  const double v = (2 * kappa) * (c * c);
+  // sin x and cos x from the half angle's (within an ulp or two of their size: the window's
+  // end and the integrand need no more of cos x than its absolute accuracy).
+  const double sx = 2 * s * c;
+  const double cx = (c - s) * (c + s);
   // Distances back from x are kept as such: near -pi, x - distance rounds, the widths must not.
   const double len = (x + kPi) + kPiLo;
   double d = len;
   // (v > 40 makes cos x - 40 / kappa > -1; the max keeps a rounding below -1 from acos)
-  if (v > kWindow) d = std::min(x + std::acos(std::max(std::cos(x) - kWindow / kappa, -1.0)), len);
+  if (v > kWindow) d = std::min(x + std::acos(std::max(cx - kWindow / kappa, -1.0)), len);
   const double k2 = 2 * kappa;
-  // sin(x - h) = sin x cos h - cos x sin h, cos h = sqrt(1 - sin^2 h) (h <= pi / 2): one sine
-  // per point. The two terms have one sign for x >= -pi / 2; below, they cancel only where
-  // x - h nears -pi, whose distance is then about that of x, so h keeps its relative accuracy.
-  const double sx = std::sin(x);
-  const double cx = std::cos(x);
+  // sin(x - u) = sin x cos u - cos x sin u for the half offsets u <= d / 2: the two terms have
+  // one sign for x >= -pi / 2 (where cos u may near 0, its term is then the smaller); below,
+  // u <= pi / 4 and they cancel only where x - u nears -pi, whose distance is then about that
+  // of x, so the difference keeps its relative accuracy.
   const double di = d / 2;
-  double a = 0;
+  Lanes acc{};
   const int panels = v <= kV16 ? 1 : 2;
   for (int p = 0; p < panels; ++p) {
     const double lo = panels == 1 ? 0.0 : (p == 0 ? 0.0 : 0.25);
-    const double hi = panels == 1 ? 1.0 : (p == 0 ? 0.25 : 1.0);
-    const double wdt = hi - lo;
-    for (int j = 0; j < ng; ++j) {
-      const double sh = sin_half_turn(di * (lo + gx[j] * wdt));
-      a += (gw[j] * wdt) * std::exp((k2 * sh) * (sx * std::sqrt(1 - sh * sh) - cx * sh));
+    const double wdt = panels == 1 ? 1.0 : (p == 0 ? 0.25 : 0.75);
+    for (int j = 0; j < rule.n; j += kLanes) {
+      const Lanes u = di * (lo + load_lanes(rule.x + j) * wdt);
+      const Lanes sh = sin_poly(u);
+      const Lanes e = (k2 * sh) * (sx * cos_poly(u) - cx * sh);
+      acc += (load_lanes(rule.w + j) * wdt) * exp_poly(e);
     }
   }
-  const double r = std::log(d * a);
-  if (lr) *lr = r;
-  return gxv + r;
+  const double mass = d * sum_lanes(acc);
+  if (aux) aux->lr = std::log(mass);
+  if (give_log) return gxv + (aux ? aux->lr : std::log(mass));
+  return std::exp(gxv) * mass;
 }
 
-// log F at x in [-pi, 0] with no table; 16 points per panel, or 8 (F to about 1e-7, for the
-// quantiles' first steps); log(F / f) in *lr when asked.
-double lower_free(double x, double kappa, double log_i0e, bool cheap, double* lr) {
-  if (kappa >= kVmBig) return lower_big(x, kappa, log_i0e, lr);
-  if (kappa == 0) {
-    const double l = std::log(((x + kPi) + kPiLo) / (2 * kPi));
-    if (lr) *lr = l + kLog2Pi;
-    return l;
+// F = f(x) J in the variable z = -h(d) of lower_window, which turns the window's integral into
+//   J = int_0^V e^-z ((A + z) (V - z))^(-1/2) dz,  A = 2 kappa sin(x / 2)^2, V = 2 kappa cos(x / 2)^2
+// (dz = kappa |sin(x - d)| dd, and kappa^2 sin(x - d)^2 = (A + z) (V - z)): the rule for the
+// weight e^-z leaves only the factor, smooth on the rule's nodes (all below 52) once its branch
+// point -A is far from them. Nodes within 1 of V are left out (the mass beyond V - 1 is below
+// e^-39 of J there): with A >= kLagA and V >= kLagV the 16 points give J to about 6e-16
+// (against mpmath, tools/gen_quadrature.py for the rule); no sine, cosine or exponential per
+// point, and no window to find.
+constexpr double kLagA = 8.0;
+constexpr double kLagV = 40.0;
+
+double lower_laguerre(double s, double a, double v, double kappa, double log_i0e, bool give_log,
+                      FreeAux* aux) {
+  int m = kLag16N;  // the nodes below V - 1 (ascending)
+  while (kLag16Z[m - 1] >= v - 1) --m;
+  Lanes acc{};
+  int j = 0;
+  for (; j + kLanes <= m; j += kLanes) {
+    const Lanes z = load_lanes(kLag16Z + j);
+    acc += load_lanes(kLag16W + j) / sqrt_lanes((a + z) * (v - z));
   }
-  const double* gx = cheap ? kGl8x : kGl16x;
-  const double* gw = cheap ? kGl8w : kGl16w;
-  const int ng = cheap ? 8 : 16;
+  double mass = sum_lanes(acc);
+  for (; j < m; ++j) mass += kLag16W[j] / std::sqrt((a + kLag16Z[j]) * (v - kLag16Z[j]));
+  const double gxv = logdens_half(s, kappa, log_i0e);
+  if (aux) aux->lr = std::log(mass);
+  if (give_log) return gxv + (aux ? aux->lr : std::log(mass));
+  return std::exp(gxv) * mass;
+}
+
+// F (or log F) at x in [-pi, 0] with no table; 16 points per panel, or 8 (F to about 5e-5, for
+// the quantiles' first steps); log(F / f) and the half angle's sine and cosine in *aux when
+// asked.
+double lower_free(double x, double kappa, double log_i0e, bool cheap, bool give_log, FreeAux* aux) {
+  if (kappa >= kVmBig || kappa == 0) {
+    double lr;
+    double l;
+    if (kappa > 0) {
+      l = lower_big(x, kappa, log_i0e, &lr);
+    } else {
+      l = std::log(((x + kPi) + kPiLo) / (2 * kPi));
+      lr = l + kLog2Pi;
+    }
+    if (aux) aux->lr = lr;
+    return give_log ? l : std::exp(l);
+  }
+  const GlRule rule = cheap ? GlRule{kGl8x, kGl8w, 8} : GlRule{kGl16x, kGl16w, 16};
   const double s = std::sin(x / 2);
-  if ((2 * s) * (kappa * s) <= kModeA && x >= -2) return lower_mode(x, kappa, log_i0e, gx, gw, ng, lr);
-  return lower_window(x, kappa, log_i0e, gx, gw, ng, lr);
+  const double c = std::cos(x / 2);
+  if (aux) {
+    aux->sh = s;
+    aux->ch = c;
+  }
+  const double a = (2 * s) * (kappa * s);
+  // Near the mode the integrand changes by at most 0.5 e-folds over [x, 0]: 10 points give G
+  // to rounding, 4 to about 1e-7 (both against mpmath).
+  if (a <= kModeA && x >= -2) {
+    const GlRule near = cheap ? GlRule{kGl4X, kGl4W, 4} : GlRule{kGl10X, kGl10W, 10};
+    return lower_mode(x, s, kappa, log_i0e, near, give_log, aux);
+  }
+  const double v = (2 * c) * (kappa * c);
+  if (a >= kLagA && v >= kLagV) return lower_laguerre(s, a, v, kappa, log_i0e, give_log, aux);
+  return lower_window(x, s, c, kappa, log_i0e, rule, give_log, aux);
 }
 
 // The 4-point Gauss-Legendre nodes halved: the half-angle offsets of the points.
@@ -328,7 +489,7 @@ inline double node_mass_scalar(double h, double sa, double ca, double fa, double
 }
 
 #if defined(__GNUC__) || defined(__clang__)
-// The four points side by side (GCC's and Clang's vector extension: lanes of plain IEEE
+// The two points side by side (GCC's and Clang's vector extension: lanes of plain IEEE
 // operations, the same roundings as node_mass_scalar, two SSE2 registers on x86-64); the
 // polynomials' ranges are checked for all four at once, libm's path taken otherwise.
 typedef double V4 __attribute__((vector_size(32)));
@@ -575,13 +736,9 @@ double vm_lower(double x, double kappa, double log_i0e, const VmTable* tab, bool
     const double l = lower_big(x, kappa, log_i0e, nullptr);
     return give_log ? l : std::exp(l);
   }
-  if (tab == nullptr || tab->nodes.n == 0) {
-    const double l = lower_free(x, kappa, log_i0e, false, nullptr);
-    return give_log ? l : std::exp(l);
-  }
-  // Below the first exact node F < 1e-100: the tail integral.
-  const double l = kappa > 0 ? logdens(x, kappa, log_i0e) + log_ratio(x, kappa) : -kInf;
-  return give_log ? l : std::exp(l);
+  // Without a table, and below the first exact node (F < 1e-100): the table-free integral,
+  // whose window keeps its relative accuracy however deep the tail.
+  return lower_free(x, kappa, log_i0e, false, give_log, nullptr);
 }
 
 void vm_nodes_index(VmNodes* nodes) {
@@ -690,9 +847,11 @@ double solve_lower(double l, double plain, double kappa, double log_i0e, const V
     double sin_y = kNaN;
     double cos_y = kNaN;
     if (free) {
-      double lr;
-      lf = lower_free(y, kappa, log_i0e, cheap, &lr);
-      ratio = std::exp(lr);
+      FreeAux aux;
+      lf = lower_free(y, kappa, log_i0e, cheap, true, &aux);
+      ratio = std::exp(aux.lr);
+      sin_y = 2 * aux.sh * aux.ch;
+      cos_y = (aux.ch - aux.sh) * (aux.ch + aux.sh);
     } else {
       const int k = node_below(tab->nodes, y);
       if (k >= 0) {
@@ -705,11 +864,13 @@ double solve_lower(double l, double plain, double kappa, double log_i0e, const V
         sin_y = 2 * sy * cy;
         cos_y = (cy - sy) * (cy + sy);
       } else {
-        lf = vm_lower(y, kappa, log_i0e, tab, true);
-        // F / f; far out, where log F and log f are huge and their difference would be
-        // rounding, from the tail integral directly.
-        ratio = lf < -700 && kappa > 0 ? std::exp(log_ratio(y, kappa))
-                                       : std::exp(lf - logdens(y, kappa, log_i0e));
+        // Below the exact nodes, the table-free integral: it gives F / f directly (far out,
+        // the difference of log F and log f would be rounding).
+        FreeAux aux;
+        lf = lower_free(y, kappa, log_i0e, false, true, &aux);
+        ratio = std::exp(aux.lr);
+        sin_y = 2 * aux.sh * aux.ch;
+        cos_y = (aux.ch - aux.sh) * (aux.ch + aux.sh);
       }
     }
     // A step of the inverse function's Taylor series to third order in h = log F - l, with

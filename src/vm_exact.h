@@ -5,10 +5,10 @@
 // F at an angle x <= 0 is the probability of the exact node below x plus the mass between that
 // node and x (4-point Gauss-Legendre: the nodes are cut so that log f changes by at most 0.1
 // between neighbours); angles above 0 are read through 1 - F(x) = F(-x), so each tail keeps its
-// relative accuracy. Below the first exact node (probabilities under about 1e-100) and without a
-// table, the tail integral F = f(x) R(x) in closed-form variables; for kappa >= kVmBig the
-// normal law in u = 2 sqrt(kappa) sin(x / 2) with its 1 / kappa term. Without a table (many
-// distinct kappa) each element is integrated over a window scaled to its own law.
+// relative accuracy. Below the first exact node (probabilities under about 1e-100), and without
+// a table (many distinct kappa), each element is integrated over a window scaled to its own law;
+// for kappa >= kVmBig the normal law in u = 2 sqrt(kappa) sin(x / 2) with its 1 / kappa term
+// (the tail integral F = f(x) R(x) in closed-form variables where that underflows).
 #ifndef ORMATHIC_VM_EXACT_H
 #define ORMATHIC_VM_EXACT_H
 

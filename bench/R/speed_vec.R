@@ -23,9 +23,17 @@ message("vector kappa")
 nv <- if (quick) 1000L else 10000L
 nr <- if (quick) 400L else 4000L
 kappa_draw <- function(n) exp(runif(n, log(0.5), log(200)))
-# Blocks of `per` calls, each call with its own argument made by make_arg().
+# Blocks of `per` calls, each call with its own argument made by make_arg(). The CPU clock
+# ticks in milliseconds: a block lasts at least `block` seconds (per is raised from a trial
+# call), so that a tick is at most 2 % of it.
 vec_time <- function(group, case, impl, n, f, make_arg, per = 5L, blocks = 5L,
-                     budget = if (quick) 5 else 30) {
+                     budget = if (quick) 5 else 30, block = 0.05) {
+  a <- make_arg()
+  t0 <- cpu_now()
+  f(a)
+  f(a)
+  one <- (cpu_now() - t0) / 2
+  per <- max(per, as.integer(ceiling(block / max(one, 1e-4))))
   best <- Inf
   spent <- 0
   done <- 0L
@@ -60,6 +68,20 @@ if (has_fun("rvm")) {
   vec_time("vec", sprintf("rvm(%d, 0, kappa)", nr), "distinct kappa", nr,
            function(k) fun("rvm")(nr, 0, k), function() kappa_draw(nr))
 }
+# Working memory of pvm(x, 0, kappa) on nm angles with one kappa and with distinct kappa, each
+# call in a child process (bench/R/memory_child.R) so that nothing else this run allocated is
+# counted. Written to memory.tsv.
+nm <- if (quick) 1e6 else 1e7
+mem <- do.call(rbind, lapply(c("one", "distinct"), function(how) {
+  out <- system2(file.path(R.home("bin"), "Rscript"),
+                 c(file.path("bench", "R", "memory_child.R"), dirname(find.package("Ormathic")),
+                   format(nm, scientific = FALSE), how), stdout = TRUE)
+  v <- as.numeric(strsplit(trimws(out[length(out)]), " ")[[1]])
+  message(sprintf("  memory   pvm(x, 0, kappa), n = %g, %s kappa: %.1f MiB, %.2f s", nm, how, v[1], v[2]))
+  data.frame(case = sprintf("pvm(x, 0, kappa), n = %g", nm), impl = paste(how, "kappa"), n = nm,
+             mib = v[1], seconds = v[2])
+}))
+utils::write.table(mem, file.path(bench_out, "memory.tsv"), sep = "\t", quote = FALSE, row.names = FALSE)
 if (standalone) {
   d <- write_results("speed_vec.tsv")
   for (cs in unique(d$case)) {

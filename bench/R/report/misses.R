@@ -63,7 +63,7 @@ analysis <- function(w) {
     }
     if (length(vec_miss)) {
       w("- **Many distinct κ: ", paste(vec_miss, collapse = "; "), ".** ",
-        "With many distinct κ (more than four in a chunk of 4096) the exact functions build no tables: each value is an integral of its own, compiled, over a window that depends on the element (16 to 32 Gauss-Legendre points, a libm exp each); a quantile takes a few such integrals. With one κ whose table is already built, p finds its exact node by one division and adds a 4-point rule evaluated by polynomials, and q starts from the table's guide, so the table-free path costs several times more. What remains is a cheaper table-free quadrature; draws with distinct κ (Best and Fisher's sampler) meet the goal.")
+        "With many distinct κ (more than four in a chunk of 4096) the exact functions build no tables: each value is an integral of its own, compiled, over a window that depends on the element (16 to 32 Gauss-Legendre points, their sines, cosines and exponentials by polynomials, two points side by side, about a third of the libm calls' cost), plus I0(κ) of each element; a quantile takes about 1.3 rough (8-point) and one full such integral. With one κ whose table is already built, p finds its exact node by one division and adds a 4-point rule, and q starts from the table's guide, so the table-free path stays a few times dearer: the arithmetic of 32 points is its floor. Fewer points would need a change of variable that follows the integrand's exponential decay, which is not built. Draws with distinct κ (Best and Fisher's sampler) meet the goal.")
     }
   }
   if (!is.null(bes_r)) {

@@ -79,6 +79,18 @@ if (!is.null(speed) && any(speed$group == "vec")) {
   }
 }
 
+# Working memory of one long pvm() call, distinct kappa against one (speed_vec.R).
+memory <- rd_tsv("memory.tsv")
+if (!is.null(memory) && nrow(memory) == 2L) {
+  one <- memory$mib[memory$impl == "one kappa"]
+  many <- memory$mib[memory$impl == "distinct kappa"]
+  target(sprintf("%s: working memory, distinct κ vs one κ", memory$case[1]), "within 1.2×",
+         sprintf("%.0f MiB vs %.0f MiB (%.1f s vs %.1f s): %s", many, one,
+                 memory$seconds[memory$impl == "distinct kappa"],
+                 memory$seconds[memory$impl == "one kappa"], fmt_x(many / one)),
+         many / one <= 1.2)
+}
+
 # The exact p and q per element beside the density's .Call in the same run, and table builds.
 exact_rows <- NULL
 if (!is.null(speed) && any(speed$group == "exact")) {
