@@ -58,14 +58,8 @@
   if (length(kappa) == 1L) {
     return(fun(NULL, kappa, if (wants(kappa)) .grid_get(kappa) else NULL))
   }
-  # More than .vm_many_groups distinct valid values among the first few decide for the whole
-  # chunk, without the passes over all of it that grouping needs.
-  if (many) {
-    h <- kappa[seq_len(min(length(kappa), 32L))]
-    h <- h[!is.na(h) & !.grid_bad_kappa(h)] + 0
-    if (sum(!duplicated(h)) > .vm_many_groups) {
-      return(fun(NULL, kappa, NULL))
-    }
+  if (many && .vm_many_head(kappa)) {
+    return(fun(NULL, kappa, NULL))
   }
   ok <- !is.na(kappa) & !.grid_bad_kappa(kappa)
   k <- kappa[ok] + 0
@@ -102,11 +96,22 @@
   }, scalars = TRUE, whole = .vm_whole(a, exact))
 }
 
-# One call over whole vectors (.vcall's `whole`) for the exact routines with a scalar kappa:
-# .vm_by_table then does no per-element work, and the routine recycles mu and kappa itself. A
-# vector kappa keeps the chunks, which bound .vm_by_table's passes over it; so does
-# `exact = FALSE`, whose table routines take mu at full length.
-.vm_whole <- function(a, exact) exact && length(a[[3L]]) == 1L
+# More than .vm_many_groups distinct valid values among the first 32 of kappa: then the whole
+# of it has more, and goes table-free without the passes over all of it that grouping needs.
+.vm_many_head <- function(kappa) {
+  h <- kappa[seq_len(min(length(kappa), 32L))]
+  h <- h[!is.na(h) & !.grid_bad_kappa(h)] + 0
+  sum(!duplicated(h)) > .vm_many_groups
+}
+
+# One call over whole vectors (.vcall's `whole`) for the exact routines with a scalar kappa, or
+# with a vector kappa whose first values already hold many distinct ones: .vm_by_table then
+# does no per-element work, and the routine recycles mu and kappa itself, so the call's working
+# memory is its result. Other vector kappa keep the chunks, which bound .vm_by_table's passes
+# over them; so does `exact = FALSE`, whose table routines take mu at full length.
+.vm_whole <- function(a, exact) {
+  exact && (length(a[[3L]]) == 1L || .vm_many_head(a[[3L]]))
+}
 
 # Quantile function of a law of the family for checked arguments a = list(p, mu, kappa).
 .vm_family_q <- function(law, a, lower.tail, log.p, exact) {

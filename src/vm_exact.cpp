@@ -287,10 +287,11 @@ inline T exp_poly(T x) {
   return e * pow2_of(kf, kMagic);
 }
 
-// What the quantiles' steps take from an evaluation of F besides F: log(F / f) and sin and cos
-// of x / 2 (NaN where not formed).
+// What the quantiles' steps take from an evaluation of F besides F: log(F / f), F / f itself
+// where the integral gives it, and sin and cos of x / 2 (NaN where not formed).
 struct FreeAux {
   double lr = std::numeric_limits<double>::quiet_NaN();
+  double ratio = std::numeric_limits<double>::quiet_NaN();
   double sh = std::numeric_limits<double>::quiet_NaN();
   double ch = std::numeric_limits<double>::quiet_NaN();
 };
@@ -357,7 +358,10 @@ double lower_window(double x, double s, double c, double kappa, double log_i0e, 
     }
   }
   const double mass = d * sum_lanes(acc);
-  if (aux) aux->lr = std::log(mass);
+  if (aux) {
+    aux->lr = std::log(mass);
+    aux->ratio = mass;
+  }
   if (give_log) return gxv + (aux ? aux->lr : std::log(mass));
   return std::exp(gxv) * mass;
 }
@@ -386,7 +390,10 @@ double lower_laguerre(double s, double a, double v, double kappa, double log_i0e
   double mass = sum_lanes(acc);
   for (; j < m; ++j) mass += kLag16W[j] / std::sqrt((a + kLag16Z[j]) * (v - kLag16Z[j]));
   const double gxv = logdens_half(s, kappa, log_i0e);
-  if (aux) aux->lr = std::log(mass);
+  if (aux) {
+    aux->lr = std::log(mass);
+    aux->ratio = mass;
+  }
   if (give_log) return gxv + (aux ? aux->lr : std::log(mass));
   return std::exp(gxv) * mass;
 }
@@ -840,7 +847,9 @@ double solve_lower(double l, double plain, double kappa, double log_i0e, const V
   y = std::min(std::max(y, -kPi), 0.0);
   // Without a table the first steps read F from 8 points per panel (within 5e-5 in log F, at
   // half the cost) until their residual is small; the exact F then usually needs one step.
-  bool cheap = free;
+  // From kappa = 30 on the normal start is mostly within 1e-4 already (80 % of the quantiles
+  // at kappa 30 to 100, 99 % above) and the exact F is read at once.
+  bool cheap = free && kappa < 30;
   for (int it = 0; it < 20; ++it) {
     if (cheap && it >= 8) cheap = false;
     double lf, ratio;
@@ -849,7 +858,7 @@ double solve_lower(double l, double plain, double kappa, double log_i0e, const V
     if (free) {
       FreeAux aux;
       lf = lower_free(y, kappa, log_i0e, cheap, true, &aux);
-      ratio = std::exp(aux.lr);
+      ratio = std::isnan(aux.ratio) ? std::exp(aux.lr) : aux.ratio;
       sin_y = 2 * aux.sh * aux.ch;
       cos_y = (aux.ch - aux.sh) * (aux.ch + aux.sh);
     } else {
@@ -868,7 +877,7 @@ double solve_lower(double l, double plain, double kappa, double log_i0e, const V
         // the difference of log F and log f would be rounding).
         FreeAux aux;
         lf = lower_free(y, kappa, log_i0e, false, true, &aux);
-        ratio = std::exp(aux.lr);
+        ratio = std::isnan(aux.ratio) ? std::exp(aux.lr) : aux.ratio;
         sin_y = 2 * aux.sh * aux.ch;
         cos_y = (aux.ch - aux.sh) * (aux.ch + aux.sh);
       }
