@@ -26,12 +26,13 @@ Recycled guard_recycled(SEXP x, R_xlen_t n, const char* name) {
   return Recycled{REAL(x), XLENGTH(x) == 1};
 }
 
-// The table builder's scratch. A default table's scratch (about 10^5 doubles) comes from one
-// static arena, reused by every build: R_alloc'd blocks of that size are garbage for R's
-// collector after each call, and at a table per millisecond its collections cost a third of the
-// build. What does not fit (the fine tables) comes from R_alloc. No C++ object owns either, so
-// an R error mid-build leaves nothing behind; each build starts the arena afresh.
-constexpr std::size_t kArenaDoubles = std::size_t{1} << 17;
+// The table builder's scratch. A default table's scratch (at most about 5 10^4 doubles) comes
+// from one static arena, reused by every build: R_alloc'd blocks of that size are garbage for
+// R's collector after each call, and at a table per millisecond its collections cost a sixth to
+// a quarter of the build. What does not fit (the fine tables' larger scratch) comes from
+// R_alloc. No C++ object owns either, so an R error mid-build leaves nothing behind; each build
+// starts the arena afresh.
+constexpr std::size_t kArenaDoubles = std::size_t{1} << 16;
 alignas(16) double scratch_arena[kArenaDoubles];
 std::size_t scratch_used = 0;
 
