@@ -680,19 +680,28 @@ inline double inverse_step(double eps, double s, double c, double kappa) {
 
 // The centred angle y with F(y) = p, p from F at the first node to below 1/2: the series start
 // from the node below p (within about 1e-5 relative in F, as the table's quantile would be),
-// then steps of the same series on the plain residual (p - F(y)) / f(y): one step from there
-// leaves ~1e-20, a second is taken only when the residual exceeds 1e-4 p. The angles are
-// carried as offsets h from their node, so the start needs no rounding to an angle, and 1 / f
-// as 1 / f(node) exp(-x), so that one division serves both steps.
+// then steps of the same series on the plain residual (p - F(y)) / f(y), each from the node
+// that anchors the interval (the answer lies in it). One step leaves ~1e-20 relative; a second
+// is taken when the residual exceeded 1e-4 p, or the step 1e-4 of the angle (near the median,
+// where the angle is tiny beside the start's error). The angles are carried as offsets h from
+// the node, so the start needs no rounding to an angle, and 1 / f as 1 / f(node) exp(-x), so
+// that one division serves every step.
 double solve_by_node(double p, double kappa, const VmNodes& nd) {
-  const double* d = nd.data + kNodeStride * node_below_p(nd, p);
+  const int k = node_below_p(nd, p);
+  const double* d = nd.data + kNodeStride * k;
   double inv_f = 1 / d[4];
   double h = inverse_step((p - d[1]) * inv_f, d[2], d[3], kappa);
   double y = d[0] + h;
+  if (k == nd.n - 2) {
+    // In the last interval the steps are measured from the node at 0, whose F is 1/2 exactly:
+    // near the median the angle is tiny, and the residual p - 1/2 carries no node's rounding.
+    h = y;
+    d += kNodeStride;
+    inv_f = 1 / d[4];
+  }
   for (int it = 0; it < 20; ++it) {
     // F, f and sin and cos of y / 2 from the node (by the addition theorem, as the density's
-    // own sin(y / 2) would give them to rounding). The start lies in the node's interval up
-    // to the series' error; later steps look their node up.
+    // own sin(y / 2) would give them to rounding).
     double sd, cm1;
     const bool near = std::fabs(h * 0.5) < kReadHalf;
     if (near) {
@@ -712,11 +721,10 @@ double solve_by_node(double p, double kappa, const VmNodes& nd) {
     double yn = d[0] + (h + step);
     if (std::isnan(yn)) yn = y;
     yn = std::min(std::max(yn, -kPi), 0.0);
-    const bool more = std::fabs(r) > 1e-4 * p && std::fabs(yn - y) > 4e-16 * std::fabs(yn);
+    const bool more = (std::fabs(r) > 1e-4 * p || std::fabs(step) > 1e-4 * std::fabs(yn)) &&
+                      std::fabs(yn - y) > 4e-16 * std::fabs(yn);
     y = yn;
     if (!more) break;
-    d = read_node(nd, std::max(y, nd.first));
-    inv_f = 1 / d[4];
     h = y - d[0];
   }
   return y;

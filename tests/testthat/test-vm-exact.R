@@ -153,6 +153,22 @@ test_that("quantiles return the angle whose exact probability is the one asked f
   expect_lte(m, 1, label = "qvm, many kappa")
 })
 
+test_that("near the median the quantile keeps the relative accuracy of its small angle", {
+  # p = 1/2 - delta for delta from 1e-13 to 1e-5 (ref/vm_median.tsv, made by
+  # ref/gen_vm_median.py): the centred angle is about delta / f(0), as small as 1e-15, and the
+  # round trip through pvm cannot judge it (F next to 1/2 moves by an ulp over many ulps of the
+  # angle). Allowed: 4 eps relative, the angle's own rounding and that of the last steps.
+  ref <- utils::read.delim(test_path("ref", "vm_median.tsv"), colClasses = "character")
+  for (nm in names(ref)) ref[[nm]] <- as.numeric(ref[[nm]])
+  for (i in seq_len(nrow(ref))) {
+    r <- ref[i, ]
+    lab <- sprintf("kappa %g, p = 1/2 - %.3g", r$kappa, 0.5 - r$p)
+    expect_lte(abs(qvm(r$p, 0, r$kappa) - r$y), 4 * .Machine$double.eps * abs(r$y), label = lab)
+    expect_lte(abs(qvm(r$p, 0, r$kappa, lower.tail = FALSE) + r$y),
+               4 * .Machine$double.eps * abs(r$y), label = paste(lab, "upper"))
+  }
+})
+
 test_that("many distinct kappa give the quantiles of one kappa at a time", {
   # Six concentrations in one call (no tables) against each alone (the table's path): both are
   # within 1e-13 of the exact quantile in probability, so the angles differ by at most
