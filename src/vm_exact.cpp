@@ -292,6 +292,8 @@ inline T exp_poly(T x) {
 struct FreeAux {
   double lr = std::numeric_limits<double>::quiet_NaN();
   double ratio = std::numeric_limits<double>::quiet_NaN();
+  // near the mode, G = 1/2 - F (the mass between x and 0) to its own relative accuracy
+  double g = std::numeric_limits<double>::quiet_NaN();
   double sh = std::numeric_limits<double>::quiet_NaN();
   double ch = std::numeric_limits<double>::quiet_NaN();
 };
@@ -314,9 +316,13 @@ double lower_mode(double x, double s, double kappa, double log_i0e, GlRule rule,
     const Lanes sp = sin_poly(xh * load_lanes(rule.x + j));
     acc += load_lanes(rule.w + j) * exp_poly((k2 * sp) * sp);
   }
-  const double F = 0.5 - std::exp(g0) * (-x) * sum_lanes(acc);
+  const double g = std::exp(g0) * (-x) * sum_lanes(acc);
+  const double F = 0.5 - g;
   const double lf = give_log || aux ? std::log(F) : 0.0;
-  if (aux) aux->lr = lf - (g0 + (k2 * s) * s);
+  if (aux) {
+    aux->lr = lf - (g0 + (k2 * s) * s);
+    aux->g = g;
+  }
   return give_log ? lf : F;
 }
 
@@ -495,45 +501,6 @@ inline double node_mass_scalar(double h, double sa, double ca, double fa, double
   return h * (fa * acc);
 }
 
-#if defined(__GNUC__) || defined(__clang__)
-// The two points side by side (GCC's and Clang's vector extension: lanes of plain IEEE
-// operations, the same roundings as node_mass_scalar, two SSE2 registers on x86-64); the
-// polynomials' ranges are checked for all four at once, libm's path taken otherwise.
-typedef double V4 __attribute__((vector_size(32)));
-
-inline double node_mass(double h, double sa, double ca, double fa, double kappa) {
-  const V4 xh = {kGl4xHalf[0], kGl4xHalf[1], kGl4xHalf[2], kGl4xHalf[3]};
-  const V4 d = h * xh;
-  if (!(std::fabs(h * kGl4xHalf[3]) < 0.05)) return node_mass_scalar(h, sa, ca, fa, kappa);
-  const V4 d2 = d * d;
-  const V4 sd = d + (d * d2) * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040 + d2 * (1.0 / 362880))));
-  const V4 cm1 = d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320 + d2 * (-1.0 / 3628800)))));
-  const V4 diff = sa * cm1 + ca * sd;
-  const V4 s = sa + diff;
-  const V4 x = ((kappa * (-2.0)) * diff) * (s + sa);
-  for (int j = 0; j < 4; ++j) {
-    if (!(std::fabs(x[j]) <= 0.25)) return node_mass_scalar(h, sa, ca, fa, kappa);
-  }
-  const V4 x2 = x * x;
-  const V4 p01 = 1 + x;
-  const V4 p23 = 1.0 / 2 + (1.0 / 6) * x;
-  const V4 p45 = 1.0 / 24 + (1.0 / 120) * x;
-  const V4 p67 = 1.0 / 720 + (1.0 / 5040) * x;
-  const V4 p89 = 1.0 / 40320 + (1.0 / 362880) * x;
-  const V4 p1011 = 1.0 / 3628800 + (1.0 / 39916800) * x;
-  const V4 x4 = x2 * x2;
-  const V4 q0 = p01 + x2 * p23;
-  const V4 q1 = p45 + x2 * p67;
-  const V4 q2 = p89 + x2 * (p1011 + x2 * (1.0 / 479001600));
-  const V4 e = q0 + x4 * (q1 + x4 * q2);
-  const double acc = ((kGl4w[0] * e[0] + kGl4w[1] * e[1]) + kGl4w[2] * e[2]) + kGl4w[3] * e[3];
-  return h * (fa * acc);
-}
-#else
-inline double node_mass(double h, double sa, double ca, double fa, double kappa) {
-  return node_mass_scalar(h, sa, ca, fa, kappa);
-}
-#endif
 
 // The index of the exact node below x (-1 below the first). Rounding may pick the neighbour
 // of the node whose interval holds x: the rule then integrates a little beyond its interval, as
@@ -569,6 +536,10 @@ inline int node_below_p(const VmNodes& nd, double p) {
   }
   return std::min(std::max(lo - 1, 0), nd.n - 2);
 }
+
+// The mass of the pinned density over [a, a + h] by the 4-point rule (defined with the readers'
+// polynomials below).
+inline double node_mass(double h, double sa, double ca, double fa, double kappa);
 
 // F at x from the exact node k below it; with sx, the density at x and sin and cos of x / 2
 // (from the node's by the addition theorem) for the quantiles' steps.
@@ -618,30 +589,94 @@ inline void read_sin_cosm1(T d, T* sd, T* cm1) {
 }
 
 #if defined(__GNUC__) || defined(__clang__)
-// Two points to a vector of two lanes (one SSE2 register on x86-64: a wider vector type is
-// split through the stack there); the same IEEE operations lane by lane.
-typedef double V2 __attribute__((vector_size(16)));
+// node_mass_scalar's rule two points to a register (16-byte vectors: wider ones GCC lowers on
+// SSE2 through the stack, stalling store forwarding); the polynomials' ranges are checked for
+// all four points at once, node_mass_scalar taken otherwise, and cut to the ranges of a built
+// table's intervals (below), so the results differ from node_mass_scalar's by roundings only.
+
+// The exponent of f / f(a) at the half offsets d, as in node_mass. For |d| <= 1e-3 (the
+// intervals of kappa above about 50) sin d and cos d - 1 need their terms through d^5 and d^6
+// only: the next are below 1e-21 relative.
+template <bool kShort>
+inline Lanes mass_exponent(Lanes d, Lanes sa, Lanes ca, Lanes m2k) {
+  const Lanes d2 = d * d;
+  Lanes sd, cm1;
+  if (kShort) {
+    sd = d + (d * d2) * (-1.0 / 6 + d2 * (1.0 / 120));
+    cm1 = d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720)));
+  } else {
+    sd = d + (d * d2) * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040 + d2 * (1.0 / 362880))));
+    cm1 = d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320 + d2 * (-1.0 / 3628800)))));
+  }
+  const Lanes diff = sa * cm1 + ca * sd;
+  const Lanes s = sa + diff;
+  return (m2k * diff) * (s + sa);
+}
+
+// The weights' sum as the rule adds them when every exp is 1.
+constexpr double kGl4wSum = ((kGl4w[0] + kGl4w[1]) + kGl4w[2]) + kGl4w[3];
+// Exponents below this in magnitude leave read_exp at 1 exactly.
+constexpr double kExpIsOne = 1.3877787807814457e-17;  // 2^-56
+
+inline double node_mass(double h, double sa, double ca, double fa, double kappa) {
+  const double dmax = std::fabs(h * kGl4xHalf[3]);
+  if (!(dmax < 0.05)) return node_mass_scalar(h, sa, ca, fa, kappa);
+  // The exponents are at most 2 kappa |diff| |s + sa| <= 6 kappa dmax (dmax / 2 + |ca|): where
+  // that is below kExpIsOne (the thousands of log-spaced nodes within 1e-9 or so of -pi) every
+  // exp is 1 and the rule's answer is h fa times the weights' sum, to the bit.
+  if ((6 * kappa) * (dmax * (0.5 * dmax + std::fabs(ca))) < 0.99 * kExpIsOne) return h * (fa * kGl4wSum);
+  const Lanes hv = {h, h};
+  const Lanes sav = {sa, sa};
+  const Lanes cav = {ca, ca};
+  const double m2 = kappa * (-2.0);
+  const Lanes m2k = {m2, m2};
+  const Lanes xl = {kGl4xHalf[0], kGl4xHalf[1]};
+  const Lanes xr = {kGl4xHalf[2], kGl4xHalf[3]};
+  Lanes x0, x1;
+  if (dmax <= 1e-3) {
+    x0 = mass_exponent<true>(hv * xl, sav, cav, m2k);
+    x1 = mass_exponent<true>(hv * xr, sav, cav, m2k);
+  } else {
+    x0 = mass_exponent<false>(hv * xl, sav, cav, m2k);
+    x1 = mass_exponent<false>(hv * xr, sav, cav, m2k);
+  }
+  if (!(std::fabs(x0[0]) <= kReadExp && std::fabs(x0[1]) <= kReadExp &&
+        std::fabs(x1[0]) <= kReadExp && std::fabs(x1[1]) <= kReadExp)) {
+    return node_mass_scalar(h, sa, ca, fa, kappa);
+  }
+  const Lanes e0 = read_exp(x0);
+  const Lanes e1 = read_exp(x1);
+  const double acc = ((kGl4w[0] * e0[0] + kGl4w[1] * e0[1]) + kGl4w[2] * e1[0]) + kGl4w[3] * e1[1];
+  return h * (fa * acc);
+}
+#else
+inline double node_mass(double h, double sa, double ca, double fa, double kappa) {
+  return node_mass_scalar(h, sa, ca, fa, kappa);
+}
+#endif
+
+#if defined(__GNUC__) || defined(__clang__)
 
 // The exponent of f(a + 2 d) / f(a) at half offsets d.
-inline V2 read_exponent(V2 d, double sa, double ca, double kappa) {
-  V2 sd, cm1;
+inline Lanes read_exponent(Lanes d, double sa, double ca, double kappa) {
+  Lanes sd, cm1;
   read_sin_cosm1(d, &sd, &cm1);
-  const V2 diff = sa * cm1 + ca * sd;
-  const V2 s = sa + diff;
+  const Lanes diff = sa * cm1 + ca * sd;
+  const Lanes s = sa + diff;
   return ((kappa * (-2.0)) * diff) * (s + sa);
 }
 
 inline double read_mass(double h, double sa, double ca, double fa, double kappa) {
   if (!(std::fabs(h * kGl4xHalf[3]) < kReadHalf)) return node_mass_scalar(h, sa, ca, fa, kappa);
   // the points in pairs (0, 3) and (1, 2), whose weights are equal
-  const V2 xa = {kGl4xHalf[0], kGl4xHalf[3]};
-  const V2 xb = {kGl4xHalf[1], kGl4xHalf[2]};
-  const V2 ea = read_exponent(h * xa, sa, ca, kappa);
-  const V2 eb = read_exponent(h * xb, sa, ca, kappa);
+  const Lanes xa = {kGl4xHalf[0], kGl4xHalf[3]};
+  const Lanes xb = {kGl4xHalf[1], kGl4xHalf[2]};
+  const Lanes ea = read_exponent(h * xa, sa, ca, kappa);
+  const Lanes eb = read_exponent(h * xb, sa, ca, kappa);
   // The exponent kappa (cos(a + t) - cos a) is monotone in t on [-pi, 0]: the last point, the
   // farthest from the node, holds the largest.
   if (!(std::fabs(ea[1]) <= kReadExp)) return node_mass_scalar(h, sa, ca, fa, kappa);
-  const V2 e = kGl4w[0] * read_exp(ea) + kGl4w[1] * read_exp(eb);
+  const Lanes e = kGl4w[0] * read_exp(ea) + kGl4w[1] * read_exp(eb);
   return h * (fa * (e[0] + e[1]));
 }
 #else
@@ -863,12 +898,19 @@ double solve_lower(double l, double plain, double kappa, double log_i0e, const V
     double lf, ratio;
     double sin_y = kNaN;
     double cos_y = kNaN;
+    double r = kNaN;
     if (free) {
       FreeAux aux;
       lf = lower_free(y, kappa, log_i0e, cheap, true, &aux);
       ratio = std::isnan(aux.ratio) ? std::exp(aux.lr) : aux.ratio;
       sin_y = 2 * aux.sh * aux.ch;
       cos_y = (aux.ch - aux.sh) * (aux.ch + aux.sh);
+      // Near the median F - p = (1/2 - p) - G keeps the digits that log F - l loses next to
+      // 1/2: the small angle keeps its relative accuracy.
+      if (!std::isnan(aux.g)) {
+        const double q = std::isnan(plain) ? std::exp(l) : plain;
+        r = std::log1p(((0.5 - q) - aux.g) / q);
+      }
     } else {
       const int k = node_below(tab->nodes, y);
       if (k >= 0) {
@@ -893,7 +935,7 @@ double solve_lower(double l, double plain, double kappa, double log_i0e, const V
     // A step of the inverse function's Taylor series to third order in h = log F - l, with
     // rho = h' = f / F, A = h'' / h' = g' - rho, h''' / h' = A^2 + g'' - rho A, g' = -kappa sin y
     // and g'' = -kappa cos y: from the table's angle (h within 1e-5) one step leaves ~1e-20.
-    const double r = lf - l;
+    if (std::isnan(r)) r = lf - l;
     const double d = r * ratio;
     const double rho = 1 / ratio;
     if (std::isnan(sin_y)) {
@@ -1242,91 +1284,6 @@ Half build_half(double kappa, double log_i0e, double start, double log_f_start, 
   return out;
 }
 
-#if defined(__GNUC__) || defined(__clang__)
-// node_mass's rule in 16-byte vectors, two points to a register. GCC lowers node_mass's
-// 32-byte vectors on SSE2 through the stack (each broadcast scalar is stored twice and
-// reloaded whole, which stalls store forwarding); these stay in registers. The polynomials are
-// cut to the ranges the table's intervals have (below), so the results differ from node_mass's
-// by roundings only.
-typedef double V2 __attribute__((vector_size(16)));
-
-// The exponent of f / f(a) at the half offsets d, as in node_mass. For |d| <= 1e-3 (the
-// intervals of kappa above about 50) sin d and cos d - 1 need their terms through d^5 and d^6
-// only: the next are below 1e-21 relative.
-template <bool kShort>
-inline V2 mass_exponent(V2 d, V2 sa, V2 ca, V2 m2k) {
-  const V2 d2 = d * d;
-  V2 sd, cm1;
-  if (kShort) {
-    sd = d + (d * d2) * (-1.0 / 6 + d2 * (1.0 / 120));
-    cm1 = d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720)));
-  } else {
-    sd = d + (d * d2) * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040 + d2 * (1.0 / 362880))));
-    cm1 = d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320 + d2 * (-1.0 / 3628800)))));
-  }
-  const V2 diff = sa * cm1 + ca * sd;
-  const V2 s = sa + diff;
-  return (m2k * diff) * (s + sa);
-}
-
-// exp(x) for |x| <= 0.125 by its Taylor polynomial through x^10 (Estrin's scheme; truncation
-// below 3e-18 relative): over an interval of exact nodes log f changes by at most about 0.1.
-constexpr double kExpPolyMax = 0.125;
-inline V2 exp_poly(V2 x) {
-  const V2 x2 = x * x;
-  const V2 p01 = 1 + x;
-  const V2 p23 = 1.0 / 2 + (1.0 / 6) * x;
-  const V2 p45 = 1.0 / 24 + (1.0 / 120) * x;
-  const V2 p67 = 1.0 / 720 + (1.0 / 5040) * x;
-  const V2 p89 = 1.0 / 40320 + (1.0 / 362880) * x;
-  const V2 x4 = x2 * x2;
-  const V2 q0 = p01 + x2 * p23;
-  const V2 q1 = p45 + x2 * p67;
-  const V2 q2 = p89 + x2 * (1.0 / 3628800);
-  return q0 + x4 * (q1 + x4 * q2);
-}
-
-// The weights' sum as the rule adds them when every exp is 1.
-constexpr double kGl4wSum = ((kGl4w[0] + kGl4w[1]) + kGl4w[2]) + kGl4w[3];
-// Exponents below this in magnitude leave exp_poly at 1 exactly.
-constexpr double kExpIsOne = 1.3877787807814457e-17;  // 2^-56
-
-inline double table_mass(double h, double sa, double ca, double fa, double kappa) {
-  const double dmax = std::fabs(h * kGl4xHalf[3]);
-  if (!(dmax < 0.05)) return node_mass_scalar(h, sa, ca, fa, kappa);
-  // The exponents are at most 2 kappa |diff| |s + sa| <= 6 kappa dmax (dmax / 2 + |ca|): where
-  // that is below kExpIsOne (the thousands of log-spaced nodes within 1e-9 or so of -pi) every
-  // exp is 1 and the rule's answer is h fa times the weights' sum, to the bit.
-  if ((6 * kappa) * (dmax * (0.5 * dmax + std::fabs(ca))) < 0.99 * kExpIsOne) return h * (fa * kGl4wSum);
-  const V2 hv = {h, h};
-  const V2 sav = {sa, sa};
-  const V2 cav = {ca, ca};
-  const double m2 = kappa * (-2.0);
-  const V2 m2k = {m2, m2};
-  const V2 xl = {kGl4xHalf[0], kGl4xHalf[1]};
-  const V2 xr = {kGl4xHalf[2], kGl4xHalf[3]};
-  V2 x0, x1;
-  if (dmax <= 1e-3) {
-    x0 = mass_exponent<true>(hv * xl, sav, cav, m2k);
-    x1 = mass_exponent<true>(hv * xr, sav, cav, m2k);
-  } else {
-    x0 = mass_exponent<false>(hv * xl, sav, cav, m2k);
-    x1 = mass_exponent<false>(hv * xr, sav, cav, m2k);
-  }
-  if (!(std::fabs(x0[0]) <= kExpPolyMax && std::fabs(x0[1]) <= kExpPolyMax &&
-        std::fabs(x1[0]) <= kExpPolyMax && std::fabs(x1[1]) <= kExpPolyMax)) {
-    return node_mass_scalar(h, sa, ca, fa, kappa);
-  }
-  const V2 e0 = exp_poly(x0);
-  const V2 e1 = exp_poly(x1);
-  const double acc = ((kGl4w[0] * e0[0] + kGl4w[1] * e0[1]) + kGl4w[2] * e1[0]) + kGl4w[3] * e1[1];
-  return h * (fa * acc);
-}
-#else
-inline double table_mass(double h, double sa, double ca, double fa, double kappa) {
-  return node_mass(h, sa, ca, fa, kappa);
-}
-#endif
 
 // Simpson's rule: in the variable of the chord transform the smooth factor is exactly 1 at both
 // ends, so this rule, exact for cubics, costs one density evaluation per interval.
@@ -1446,7 +1403,7 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
     nd[1] = F;
     for (int i = 0; i + 1 < total; ++i) {
       const double* p = nd + kNodeStride * i;
-      const double m = table_mass(p[kNodeStride] - p[0], p[2], p[3], p[4], kappa);
+      const double m = node_mass(p[kNodeStride] - p[0], p[2], p[3], p[4], kappa);
       const double t = F + m;
       comp += std::fabs(F) >= std::fabs(m) ? (F - t) + m : (m - t) + F;
       F = t;
@@ -1471,7 +1428,7 @@ VmTableBuilt vm_table_build(double kappa, bool fine, const Scratch& sc) {
     // (1 - F, the division) leave the logit within 3e-16 absolute, as log F - log1p(-F) would)
     for (int i = j0 + 1; i < nn - 1; ++i) {
       const double* p = nd + kNodeStride * node_below(nodes, a[i]);
-      const double Fi = std::min(p[1] + table_mass(a[i] - p[0], p[2], p[3], p[4], kappa), 0.5);
+      const double Fi = std::min(p[1] + node_mass(a[i] - p[0], p[2], p[3], p[4], kappa), 0.5);
       logit_of[i] = std::log(Fi / (1 - Fi));
     }
     lf[nn - 1] = -kLog2;

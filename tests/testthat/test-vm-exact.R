@@ -169,6 +169,19 @@ test_that("near the median the quantile keeps the relative accuracy of its small
   }
 })
 
+test_that("quantiles near the median keep the small angle's accuracy without tables too", {
+  # The fixture above in one call with more than four distinct kappa (five leading values make
+  # the chunk table-free): the same 4 eps relative of the angle.
+  ref <- utils::read.delim(test_path("ref", "vm_median.tsv"), colClasses = "character")
+  for (nm in names(ref)) ref[[nm]] <- as.numeric(ref[[nm]])
+  lead <- seq_len(5)
+  for (lower in c(TRUE, FALSE)) {
+    got <- qvm(c(rep(0.3, 5), ref$p), 0, c(lead, ref$kappa), lower.tail = lower)[-lead]
+    want <- if (lower) ref$y else -ref$y
+    expect_lte(max(abs(got - want) / abs(want)), 4 * .Machine$double.eps, label = paste("lower", lower))
+  }
+})
+
 test_that("many distinct kappa give the quantiles of one kappa at a time", {
   # Six concentrations in one call (no tables) against each alone (the table's path): both are
   # within 1e-13 of the exact quantile in probability, so the angles differ by at most
