@@ -404,6 +404,49 @@ double lower_laguerre(double s, double a, double v, double kappa, double log_i0e
   return std::exp(gxv) * mass;
 }
 
+// Between the mode and the reach of lower_laguerre (kModeA < A < kLagA, V >= kSplitV) the same
+// J in two parts: over [0, z1], z1 = kLagA - A, in the variable r = sqrt(A + z), where
+//   J1 = 2 int_sqrt(A)^sqrt(kLagA) exp(A - r^2) (A + V - r^2)^(-1/2) dr
+// has a Gaussian factor over at most 7.5 e-folds and its branch point far away (A + V >= 48),
+// which 12-point Gauss-Legendre integrates to rounding; beyond z1, e^-z1 times lower_laguerre's
+// rule with A and V moved to kLagA and V - z1 (against mpmath: J to about 1e-15). Some 28
+// points without a sine or cosine, against 32 of the window with both.
+constexpr double kSplitV = 48.0;
+
+double lower_split(double s, double a, double v, double kappa, double log_i0e, bool give_log,
+                   FreeAux* aux) {
+  const double r0 = std::sqrt(a);
+  const double h = std::sqrt(kLagA) - r0;
+  const double av = a + v;
+  Lanes acc1{};
+  for (int j = 0; j < 12; j += kLanes) {
+    const Lanes u = h * load_lanes(kGl12X + j);
+    // A - r^2 = -u (2 r0 + u): no cancellation next to r0
+    const Lanes r = r0 + u;
+    acc1 += load_lanes(kGl12W + j) * exp_poly(-u * (2 * r0 + u)) / sqrt_lanes(av - r * r);
+  }
+  const double z1 = kLagA - a;
+  const double v1 = v - z1;
+  int m = kLag16N;  // the nodes below V - z1 - 1 (ascending)
+  while (kLag16Z[m - 1] >= v1 - 1) --m;
+  Lanes acc2{};
+  int j = 0;
+  for (; j + kLanes <= m; j += kLanes) {
+    const Lanes z = load_lanes(kLag16Z + j);
+    acc2 += load_lanes(kLag16W + j) / sqrt_lanes((kLagA + z) * (v1 - z));
+  }
+  double tail = sum_lanes(acc2);
+  for (; j < m; ++j) tail += kLag16W[j] / std::sqrt((kLagA + kLag16Z[j]) * (v1 - kLag16Z[j]));
+  const double mass = 2 * h * sum_lanes(acc1) + std::exp(-z1) * tail;
+  const double gxv = logdens_half(s, kappa, log_i0e);
+  if (aux) {
+    aux->lr = std::log(mass);
+    aux->ratio = mass;
+  }
+  if (give_log) return gxv + (aux ? aux->lr : std::log(mass));
+  return std::exp(gxv) * mass;
+}
+
 // F (or log F) at x in [-pi, 0] with no table; 16 points per panel, or 8 (F to about 5e-5, for
 // the quantiles' first steps); log(F / f) and the half angle's sine and cosine in *aux when
 // asked.
@@ -436,6 +479,7 @@ double lower_free(double x, double kappa, double log_i0e, bool cheap, bool give_
   }
   const double v = (2 * c) * (kappa * c);
   if (a >= kLagA && v >= kLagV) return lower_laguerre(s, a, v, kappa, log_i0e, give_log, aux);
+  if (a > kModeA && v >= kSplitV) return lower_split(s, a, v, kappa, log_i0e, give_log, aux);
   return lower_window(x, s, c, kappa, log_i0e, rule, give_log, aux);
 }
 

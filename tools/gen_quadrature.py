@@ -70,7 +70,7 @@ def main():
         *array(f"kLag{n}W", w),
         "",
     ]
-    for m in (4, 10):
+    for m in (4, 10, 12):
         x, v = gauss_legendre01(m)
         out += [
             f"// The {m}-point Gauss-Legendre rule on [0, 1].",
