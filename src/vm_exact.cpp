@@ -899,6 +899,65 @@ double table_start(const VmTable& tab, double l) {
   return grid_interp(clamp_logit(z, tab.logit[0], tab.logit[tab.m - 1]), tab.logit, tab.angle, tab.m);
 }
 
+// A start for the quantile at p of the centred law (kappa >= 1): in u = 2 sqrt(kappa) sin(y / 2)
+// the law's density is phi(u) (1 - u^2 / (4 kappa))^(-1/2) / N, N = I0(kappa) sqrt(2 pi kappa)
+// e^-kappa, whose series in 1 / kappa integrates term by term to
+//   F = Phi(u) - phi(u) (u / 8 + 3 (u^3 + 3 u) / (128 kappa) + 5 (u^5 + 5 u^3 + 15 u) / (1024 kappa^2)) / (kappa N),
+// N = 1 + 1 / (8 kappa) + 9 / (128 kappa^2) + 75 / (1024 kappa^3) to the same order. For
+// kappa from 10 to 100 one Newton step on it from the first-order quantile
+// u = z (1 + 1 / (8 kappa)): the start's residual in log F then has median 1e-6 at kappa 10 to
+// 30 (2e-4 without) and is below 1e-4 for 98 % of the quantiles, so the solver reads the exact
+// F at once. Below, the quantiles' first rough steps cost less than the step (and the series,
+// an asymptotic one, can throw it far out in the tails at small kappa); above, the first-order
+// start is within 1e-4 for 99 % already.
+double normal_start(double p, double kappa) {
+  const double ik = 1 / kappa;
+  const double n = 1 + ik * (0.125 + ik * (9.0 / 128 + ik * (75.0 / 1024)));
+  double u = qnorm_acklam(p) * (1 + 0.125 * ik);
+  if (kappa >= 10 && kappa < 100 && std::isfinite(u) && u > -38) {
+    const double u2 = u * u;
+    const double phi = std::exp(log_dnorm(u));
+    const double poly = u * (0.125 + ik * ((3.0 / 128) * (u2 + 3) + ik * (5.0 / 1024) * ((u2 + 5) * u2 + 15)));
+    const double F = pnorm_lower(u) - phi * (poly * ik) / n;
+    const double f = phi * (1 + (ik * u2) * (0.125 + (ik * u2) * (3.0 / 128 + (ik * u2) * (5.0 / 1024)))) / n;
+    const double un = u - (F - p) / f;
+    if (std::isfinite(un)) u = un;
+  }
+  return 2 * std::asin(std::max(u / (2 * std::sqrt(kappa)), -1.0));
+}
+
+// A start for the quantile at p of the centred law at small kappa (below kFourierStart) from
+// the first three terms of F's Fourier series, F(y) = (y + pi) / (2 pi) + sum_j rho_j sin(j y)
+// / (j pi) with rho_j = I_j(kappa) / I_0(kappa) (rho_2 and rho_3 by the recurrence; for tiny
+// kappa their rounding is far below what a start needs), by Newton's steps from the uniform
+// law's quantile. The next term is about kappa^4 / 1500: a rough step or two of the solver
+// remain (from kappa = 1 the normal start serves better).
+constexpr double kFourierStart = 1.0;
+
+double fourier_start(double p, double kappa) {
+  double y = 2 * kPi * p - kPi;
+  if (!(kappa > 1e-3)) return y;
+  double i0e, i1e;
+  bessel_i01e(kappa, &i0e, &i1e);
+  const double r1 = i1e / i0e;
+  const double r2 = 1 - 2 * r1 / kappa;
+  const double r3 = r1 - 4 * r2 / kappa;
+  for (int it = 0; it < 3; ++it) {
+    const double s1 = std::sin(y);
+    const double c1 = std::cos(y);
+    const double s2 = 2 * s1 * c1;
+    const double c2 = (c1 - s1) * (c1 + s1);
+    const double s3 = s1 * (3 - 4 * s1 * s1);
+    const double c3 = c1 * (4 * c1 * c1 - 3);
+    const double F = ((y + kPi) + kPiLo) / (2 * kPi) + (r1 * s1 + r2 * s2 / 2 + r3 * s3 / 3) / kPi;
+    const double f = (1 + 2 * (r1 * c1 + r2 * c2 + r3 * c3)) / (2 * kPi);
+    const double yn = y - (F - p) / f;
+    if (!std::isfinite(yn)) break;
+    y = std::min(std::max(yn, -kPi), 0.0);
+  }
+  return y;
+}
+
 // The centred angle y in [-pi, 0] with log F(y) = l (l <= log 1/2), by steps of the inverse
 // function's series on log F from the table's quantile (or the normal law's).
 //
@@ -923,20 +982,18 @@ double solve_lower(double l, double plain, double kappa, double log_i0e, const V
   } else if (l < -700) {
     // far out, log F is about -2 kappa sin(y / 2)^2
     y = -2 * std::asin(std::min(std::sqrt((-l / 2) / kappa), 1.0));
-  } else if (kappa < 1) {
-    y = 2 * kPi * std::exp(l) - kPi;
+  } else if (kappa < kFourierStart) {
+    y = fourier_start(std::exp(l), kappa);
   } else {
-    // the normal law's quantile with the 1 / kappa term of F = Phi(u) - u phi(u) / (8 kappa)
-    const double u = qnorm_acklam(std::exp(l)) * (1 + 0.125 / kappa) / (2 * std::sqrt(kappa));
-    y = 2 * std::asin(std::max(u, -1.0));
+    y = normal_start(std::exp(l), kappa);
   }
   if (std::isnan(y)) y = -kPi / 2;
   y = std::min(std::max(y, -kPi), 0.0);
   // Without a table the first steps read F from 8 points per panel (within 5e-5 in log F, at
   // half the cost) until their residual is small; the exact F then usually needs one step.
-  // From kappa = 30 on the normal start is mostly within 1e-4 already (80 % of the quantiles
-  // at kappa 30 to 100, 99 % above) and the exact F is read at once.
-  bool cheap = free && kappa < 30;
+  // From kappa = 10 on the start is within 1e-4 for 98 % of the quantiles and more (see
+  // normal_start) and the exact F is read at once.
+  bool cheap = free && kappa < 10;
   for (int it = 0; it < 20; ++it) {
     if (cheap && it >= 8) cheap = false;
     double lf, ratio;
