@@ -305,6 +305,16 @@ struct GlRule {
   int n;
 };
 
+// F (or log F) from log f(x) and the integral J = F / f(x), and what the quantiles take of J.
+double from_mass(double gxv, double mass, bool give_log, FreeAux* aux) {
+  if (aux) {
+    aux->lr = std::log(mass);
+    aux->ratio = mass;
+  }
+  if (give_log) return gxv + (aux ? aux->lr : std::log(mass));
+  return std::exp(gxv) * mass;
+}
+
 // F = 1/2 - G near the mode: G by Gauss-Legendre on [x, 0] relative to f(0). (s: sin(x / 2))
 double lower_mode(double x, double s, double kappa, double log_i0e, GlRule rule, bool give_log,
                   FreeAux* aux) {
@@ -363,13 +373,7 @@ double lower_window(double x, double s, double c, double kappa, double log_i0e, 
       acc += (load_lanes(rule.w + j) * wdt) * exp_poly(e);
     }
   }
-  const double mass = d * sum_lanes(acc);
-  if (aux) {
-    aux->lr = std::log(mass);
-    aux->ratio = mass;
-  }
-  if (give_log) return gxv + (aux ? aux->lr : std::log(mass));
-  return std::exp(gxv) * mass;
+  return from_mass(gxv, d * sum_lanes(acc), give_log, aux);
 }
 
 // F = f(x) J in the variable z = -h(d) of lower_window, which turns the window's integral into
@@ -383,9 +387,9 @@ double lower_window(double x, double s, double c, double kappa, double log_i0e, 
 constexpr double kLagA = 8.0;
 constexpr double kLagV = 40.0;
 
-double lower_laguerre(double s, double a, double v, double kappa, double log_i0e, bool give_log,
-                      FreeAux* aux) {
-  int m = kLag16N;  // the nodes below V - 1 (ascending)
+// The rule's sum for J with branch points -a and v, over the nodes below v - 1.
+double laguerre_sum(double a, double v) {
+  int m = kLag16N;  // (the nodes ascend)
   while (kLag16Z[m - 1] >= v - 1) --m;
   Lanes acc{};
   int j = 0;
@@ -393,15 +397,14 @@ double lower_laguerre(double s, double a, double v, double kappa, double log_i0e
     const Lanes z = load_lanes(kLag16Z + j);
     acc += load_lanes(kLag16W + j) / sqrt_lanes((a + z) * (v - z));
   }
-  double mass = sum_lanes(acc);
-  for (; j < m; ++j) mass += kLag16W[j] / std::sqrt((a + kLag16Z[j]) * (v - kLag16Z[j]));
-  const double gxv = logdens_half(s, kappa, log_i0e);
-  if (aux) {
-    aux->lr = std::log(mass);
-    aux->ratio = mass;
-  }
-  if (give_log) return gxv + (aux ? aux->lr : std::log(mass));
-  return std::exp(gxv) * mass;
+  double sum = sum_lanes(acc);
+  for (; j < m; ++j) sum += kLag16W[j] / std::sqrt((a + kLag16Z[j]) * (v - kLag16Z[j]));
+  return sum;
+}
+
+double lower_laguerre(double s, double a, double v, double kappa, double log_i0e, bool give_log,
+                      FreeAux* aux) {
+  return from_mass(logdens_half(s, kappa, log_i0e), laguerre_sum(a, v), give_log, aux);
 }
 
 // Between the mode and the reach of lower_laguerre (kModeA < A < kLagA, V >= kSplitV) the same
@@ -426,25 +429,8 @@ double lower_split(double s, double a, double v, double kappa, double log_i0e, b
     acc1 += load_lanes(kGl12W + j) * exp_poly(-u * (2 * r0 + u)) / sqrt_lanes(av - r * r);
   }
   const double z1 = kLagA - a;
-  const double v1 = v - z1;
-  int m = kLag16N;  // the nodes below V - z1 - 1 (ascending)
-  while (kLag16Z[m - 1] >= v1 - 1) --m;
-  Lanes acc2{};
-  int j = 0;
-  for (; j + kLanes <= m; j += kLanes) {
-    const Lanes z = load_lanes(kLag16Z + j);
-    acc2 += load_lanes(kLag16W + j) / sqrt_lanes((kLagA + z) * (v1 - z));
-  }
-  double tail = sum_lanes(acc2);
-  for (; j < m; ++j) tail += kLag16W[j] / std::sqrt((kLagA + kLag16Z[j]) * (v1 - kLag16Z[j]));
-  const double mass = 2 * h * sum_lanes(acc1) + std::exp(-z1) * tail;
-  const double gxv = logdens_half(s, kappa, log_i0e);
-  if (aux) {
-    aux->lr = std::log(mass);
-    aux->ratio = mass;
-  }
-  if (give_log) return gxv + (aux ? aux->lr : std::log(mass));
-  return std::exp(gxv) * mass;
+  const double mass = 2 * h * sum_lanes(acc1) + std::exp(-z1) * laguerre_sum(kLagA, v - z1);
+  return from_mass(logdens_half(s, kappa, log_i0e), mass, give_log, aux);
 }
 
 // F (or log F) at x in [-pi, 0] with no table; 16 points per panel, or 8 (F to about 5e-5, for
