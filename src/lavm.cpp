@@ -39,7 +39,9 @@ inline double lavm_logdens(double theta, double mu, double kappa, double log_i0e
 
 // lavm_logdens for every finite kappa: above about 9e307 kappa * (-2) overflows (NaN at
 // phi = 0, -Inf elsewhere), and there the exponent is formed as kappa * s first. Every other
-// kappa takes lavm_logdens itself.
+// kappa takes lavm_logdens itself. (The angle's lines are repeated rather than shared: sharing
+// them through a helper let the compiler reorder operands and hand back NaN where R's NA
+// came through before.)
 inline double lavm_logdens_any(double theta, double mu, double kappa, double log_i0e) {
   if (!std::isinf(kappa * (-2.0)) || std::isinf(kappa)) {
     return lavm_logdens(theta, mu, kappa, log_i0e);

@@ -60,6 +60,16 @@ double* r_table_part(void* ctx, VmTablePart which, std::size_t n) {
   return REAL(v);
 }
 
+// A list of n elements (NULL) named `names`, unprotected.
+SEXP named_list(const char* const* names, int n) {
+  SEXP list = Rf_protect(Rf_allocVector(VECSXP, n));
+  SEXP nm = Rf_protect(Rf_allocVector(STRSXP, n));
+  for (int i = 0; i < n; ++i) SET_STRING_ELT(nm, i, Rf_mkChar(names[i]));
+  Rf_setAttrib(list, R_NamesSymbol, nm);
+  Rf_unprotect(2);
+  return list;
+}
+
 const double* table_part(SEXP list, int i, R_xlen_t need) {
   SEXP v = VECTOR_ELT(list, i);
   if (TYPEOF(v) != REALSXP || XLENGTH(v) < need) Rf_error("'table' is not a table of vm_grid()");
@@ -120,21 +130,13 @@ extern "C" SEXP Ormat_C_vm_table(SEXP kappa, SEXP fine) {
   TableVectors tv{{R_NilValue, R_NilValue, R_NilValue, R_NilValue}, 0};
   const Scratch sc{&tv, r_scratch, r_table_part};
   const VmTableBuilt t = vm_table_build(k, use_fine, sc);
-  SEXP out = Rf_protect(Rf_allocVector(VECSXP, 3));
-  SEXP names = Rf_protect(Rf_allocVector(STRSXP, 3));
-  SET_STRING_ELT(names, 0, Rf_mkChar("angle"));
-  SET_STRING_ELT(names, 1, Rf_mkChar("logit"));
-  SET_STRING_ELT(names, 2, Rf_mkChar("node"));
-  Rf_setAttrib(out, R_NamesSymbol, names);
+  const char* out_names[3] = {"angle", "logit", "node"};
+  SEXP out = Rf_protect(named_list(out_names, 3));
   SET_VECTOR_ELT(out, 0, tv.part[kVmPartAngle]);
   SET_VECTOR_ELT(out, 1, tv.part[kVmPartLogit]);
   if (t.n > 0) {
-    SEXP node = Rf_protect(Rf_allocVector(VECSXP, 3));
-    SEXP nn = Rf_protect(Rf_allocVector(STRSXP, 3));
-    SET_STRING_ELT(nn, 0, Rf_mkChar("nodes"));
-    SET_STRING_ELT(nn, 1, Rf_mkChar("guide"));
-    SET_STRING_ELT(nn, 2, Rf_mkChar("shift"));
-    Rf_setAttrib(node, R_NamesSymbol, nn);
+    const char* node_names[3] = {"nodes", "guide", "shift"};
+    SEXP node = Rf_protect(named_list(node_names, 3));
     SEXP data = tv.part[kVmPartNodes];
     SET_VECTOR_ELT(node, 0, data);
     SEXP dim = Rf_protect(Rf_allocVector(INTSXP, 2));
@@ -150,9 +152,9 @@ extern "C" SEXP Ormat_C_vm_table(SEXP kappa, SEXP fine) {
     SET_VECTOR_ELT(node, 1, tv.part[kVmPartGuide]);
     SET_VECTOR_ELT(node, 2, Rf_ScalarReal(t.shift));
     SET_VECTOR_ELT(out, 2, node);
-    Rf_unprotect(5);
+    Rf_unprotect(4);
   }
-  Rf_unprotect(2 + tv.nprotect);
+  Rf_unprotect(1 + tv.nprotect);
   return out;
 }
 
